@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Configures and builds one variant into build/<variant>.
+#   scripts/build.sh [release|debug|asan|tsan]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+variant=${1:-release}
+args=(-G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON)
+case "$variant" in
+  release) args+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+  debug) args+=(-DCMAKE_BUILD_TYPE=Debug) ;;
+  asan) args+=(-DCMAKE_BUILD_TYPE=Debug -DCRUMBVALE_SANITIZE=address,undefined -DCRUMBVALE_BENCHMARKS=OFF) ;;
+  tsan) args+=(-DCMAKE_BUILD_TYPE=Debug -DCRUMBVALE_SANITIZE=thread -DCRUMBVALE_BENCHMARKS=OFF) ;;
+  *) echo "unknown build variant: $variant (release, debug, asan, tsan)" >&2; exit 2 ;;
+esac
+# Continuous integration holds the code to zero warnings.
+if [ "${CI:-}" = "true" ]; then
+  args+=(-DCRUMBVALE_WERROR=ON)
+fi
+
+cmake -S . -B "build/$variant" "${args[@]}" >/dev/null
+cmake --build "build/$variant" -j "$(nproc)"
