@@ -56,14 +56,14 @@ def word_width(text, sw):
         adv, _ = GLYPHS[ch]
         w += adv
         n += 1
-    gap = sw * 1.25
+    gap = sw * 1.4
     return w + gap * (n - 1) + sw
 
 
 def word_paths(text, sw):
     """Path data of the whole word, x from sw/2, y 0..10."""
     x = sw / 2
-    gap = sw * 1.25
+    gap = sw * 1.4
     parts = []
     for ch in text:
         adv, d = GLYPHS[ch]
@@ -74,12 +74,13 @@ def word_paths(text, sw):
 
 
 def lettering(id_, text, cx, cy, height, fill_top, fill_bottom, outline, sw=2.5,
-              outline_w=1.5, shadow=0.35, max_width=None, skew=0.0, rotate=0.0, shine=True):
+              outline_w=1.5, shadow=0.35, max_width=None, skew=0.0, rotate=0.0, shine=True, halo=None, halo_w=1.2):
     """Bubbly lettering centred on (cx, cy). Returns (defs, body, drawn_width)."""
     ww = word_width(text, sw)
-    scale = height / (10 + sw + 2 * outline_w)
-    if max_width and ww * scale > max_width:
-        scale = max_width / (ww + 2 * outline_w)
+    extra = 2 * outline_w + (2 * halo_w if halo else 0)
+    scale = height / (10 + sw + extra)
+    if max_width and (ww + extra) * scale > max_width:
+        scale = max_width / (ww + extra)
     glyphs = word_paths(text, sw)
     grad = lin(f"{id_}g", [(0, fill_top), (0.55, fill_top), (0.56, fill_bottom), (1, fill_bottom)],
                user=(0, -sw / 2, 0, 10 + sw / 2))
@@ -90,8 +91,10 @@ def lettering(id_, text, cx, cy, height, fill_top, fill_bottom, outline, sw=2.5,
     common = 'fill="none" stroke-linecap="round" stroke-linejoin="round"'
     body = f'<g transform="{tf}">'
     if shadow:
-        body += (f'<g {common} stroke="#000" stroke-opacity="{shadow}" stroke-width="{sw + 2 * outline_w + 0.6}" '
+        body += (f'<g {common} stroke="#000" stroke-opacity="{shadow}" stroke-width="{sw + extra + 0.6}" '
                  f'transform="translate(0,1.1)" filter="url(#{id_}b)">{glyphs}</g>')
+    if halo:
+        body += f'<g {common} stroke="{halo}" stroke-width="{sw + 2 * outline_w + 2 * halo_w}">{glyphs}</g>'
     body += f'<g {common} stroke="{outline}" stroke-width="{sw + 2 * outline_w}">{glyphs}</g>'
     body += f'<g {common} stroke="url(#{id_}g)" stroke-width="{sw}">{glyphs}</g>'
     if shine:
