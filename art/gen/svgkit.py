@@ -123,3 +123,14 @@ def heart_d(cx, cy, s):
             f"C{cx - s * 0.95:.2f},{cy - s * 0.95:.2f} {cx - s * 0.2:.2f},{cy - s * 1.05:.2f} {cx:.2f},{cy - s * 0.45:.2f} "
             f"C{cx + s * 0.2:.2f},{cy - s * 1.05:.2f} {cx + s * 0.95:.2f},{cy - s * 0.95:.2f} {cx + s * 1.0:.2f},{cy - s * 0.35:.2f} "
             f"C{cx + s * 1.05:.2f},{cy + s * 0.2:.2f} {cx + s * 0.2:.2f},{cy + s * 0.75:.2f} {cx:.2f},{cy + s * 0.95:.2f} Z")
+
+
+def embed(svg, x, y, w, h, prefix, attrs=""):
+    """Places a whole SVG document inside another one, ids made unique."""
+    import re
+    svg = svg.replace('id="', f'id="{prefix}').replace("url(#", f"url(#{prefix}")
+    m = re.search(r'viewBox="([^"]+)"', svg)
+    vb = m.group(1)
+    inner = svg[svg.index(">", svg.index("<svg")) + 1:svg.rindex("</svg>")]
+    return (f'<svg x="{x:.2f}" y="{y:.2f}" width="{w:.2f}" height="{h:.2f}" viewBox="{vb}" {attrs}>'
+            f"{inner}</svg>")
