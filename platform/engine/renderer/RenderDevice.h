@@ -12,6 +12,7 @@ namespace engine {
 
 class Image;
 class Program;
+class RenderDevice;
 class Texture2D;
 struct Material;
 

@@ -95,7 +95,12 @@ public:
     // Scissor in world coordinates of the current projection; nested rectangles intersect.
     void pushScissor(const Rect& worldRect);
     void popScissor();
+    // The same in pixels of the current target (origin bottom-left), for clip code that does its
+    // own conversion. The rectangle is intersected with the enclosing scissor like pushScissor.
+    void pushScissorPixels(int x, int y, int width, int height);
     bool isScissorEnabled() const { return !scissors_.empty(); }
+    // The active scissor box in pixels; false when none is on.
+    bool getScissorPixels(int* x, int* y, int* width, int* height) const;
     // Draw into `target` (a texture made with Texture2D::createRenderTarget) with its own
     // projection; the viewport becomes the whole texture.
     void pushRenderTarget(Texture2D* target, const Mat4& projection);
@@ -146,7 +151,10 @@ private:
     std::vector<Vertex> batchVertices_;
     std::vector<uint16_t> batchIndices_;
 
-    std::vector<Rect> scissors_;  // world rectangles, already intersected
+    struct PixelRect {
+        int x, y, width, height;
+    };
+    std::vector<PixelRect> scissors_;  // already intersected with the enclosing ones
     std::vector<TargetState> targets_;
     std::vector<std::function<void(const Image&)>> frameGrabs_;
 

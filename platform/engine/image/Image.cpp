@@ -1,0 +1,401 @@
+#include "engine/image/Image.h"
+
+#include <png.h>
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
+#include <cstdio>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <csetjmp>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "engine/base/Log.h"
+
+namespace engine {
+namespace {
+
+constexpr const char* TAG = "Image";
+// Refuse pictures bigger than this on either side: a broken header must not allocate gigabytes.
+constexpr int MAX_SIDE = 16384;
+
+std::atomic<bool> premultiplyOnLoad{true};
+
+std::string lowerExtension(const std::string& path) {
+    size_t dot = path.find_last_of('.');
+    size_t slash = path.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return "";
+    }
+    std::string ext = path.substr(dot);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return ext;
+}
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void jpegErrorExit(j_common_ptr info) {
+    auto* err = reinterpret_cast<JpegError*>(info->err);
+    (*info->err->format_message)(info, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+void jpegSilence(j_common_ptr, int) {}
+
+// Straight copy of the pixels, alpha restored to straight colour when asked.
+std::vector<uint8_t> straightPixels(const std::vector<uint8_t>& pixels, bool unpremultiply) {
+    std::vector<uint8_t> out = pixels;
+    if (unpremultiply) {
+        for (size_t i = 0; i + 3 < out.size(); i += 4) {
+            unsigned a = out[i + 3];
+            if (a != 0 && a != 255) {
+                for (int k = 0; k < 3; ++k) {
+                    out[i + k] = uint8_t(std::min(255u, (out[i + k] * 255u + a / 2) / a));
+                }
+            }
+        }
+    }
+    return out;
+}
+
+// Decodes into `out` (RGBA); false on error with a message.
+bool decodeJpeg(const uint8_t* data, size_t size, std::vector<uint8_t>* out, int* width,
+                int* height, std::string* error) {
+    jpeg_decompress_struct info;
+    JpegError err;
+    info.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegErrorExit;
+    err.mgr.emit_message = jpegSilence;
+    std::vector<uint8_t> row;
+    // Objects with destructors are declared above the jump target so longjmp skips none.
+    if (setjmp(err.jump)) {
+        *error = err.message;
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    if (int(info.output_width) > MAX_SIDE || int(info.output_height) > MAX_SIDE) {
+        *error = "picture too large";
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    *width = int(info.output_width);
+    *height = int(info.output_height);
+    out->assign(size_t(*width) * size_t(*height) * 4, 255);
+    row.resize(size_t(*width) * 3);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW rows[1] = {row.data()};
+        size_t y = info.output_scanline;
+        jpeg_read_scanlines(&info, rows, 1);
+        uint8_t* dst = out->data() + y * size_t(*width) * 4;
+        for (int x = 0; x < *width; ++x) {
+            dst[x * 4 + 0] = row[x * 3 + 0];
+            dst[x * 4 + 1] = row[x * 3 + 1];
+            dst[x * 4 + 2] = row[x * 3 + 2];
+        }
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::string temporary = path + ".tmp";
+    FILE* f = std::fopen(temporary.c_str(), "wb");
+    if (f == nullptr) {
+        return false;
+    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void Image::setPremultiplyOnLoad(bool on) {
+    premultiplyOnLoad = on;
+}
+bool Image::isPremultiplyOnLoad() {
+    return premultiplyOnLoad;
+}
+
+Image::Image(int width, int height, const Color4B& fill) {
+    if (width <= 0 || height <= 0 || width > MAX_SIDE || height > MAX_SIDE) {
+        return;
+    }
+    width_ = width;
+    height_ = height;
+    pixels_.resize(size_t(width) * size_t(height) * 4);
+    for (size_t i = 0; i < pixels_.size(); i += 4) {
+        pixels_[i] = fill.r;
+        pixels_[i + 1] = fill.g;
+        pixels_[i + 2] = fill.b;
+        pixels_[i + 3] = fill.a;
+    }
+}
+
+std::unique_ptr<Image> Image::createFromFile(const std::string& path) {
+    auto image = std::make_unique<Image>();
+    if (!image->initWithImageFile(path)) {
+        return nullptr;
+    }
+    return image;
+}
+
+bool Image::initWithImageFile(const std::string& path) {
+    return initWithImageFile(path, premultiplyOnLoad);
+}
+
+bool Image::initWithImageFile(const std::string& path, bool premultiply) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        ENGINE_LOGW(TAG, "cannot open %s", path.c_str());
+        *this = Image();
+        return false;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    if (!initWithImageData(bytes.data(), bytes.size(), premultiply)) {
+        ENGINE_LOGW(TAG, "cannot decode %s", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool Image::initWithImageData(const uint8_t* data, size_t size) {
+    return initWithImageData(data, size, premultiplyOnLoad);
+}
+
+Image::Format Image::detectFormat(const uint8_t* data, size_t size) {
+    static const uint8_t PNG_MAGIC[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (data != nullptr && size >= 8 && std::memcmp(data, PNG_MAGIC, 8) == 0) {
+        return Format::PNG;
+    }
+    if (data != nullptr && size >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff) {
+        return Format::JPEG;
+    }
+    return Format::UNKNOWN;
+}
+
+bool Image::initWithImageData(const uint8_t* data, size_t size, bool premultiply) {
+    *this = Image();
+    Format format = detectFormat(data, size);
+    if (format == Format::PNG) {
+        png_image png;
+        std::memset(&png, 0, sizeof png);
+        png.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_memory(&png, data, size)) {
+            ENGINE_LOGW(TAG, "broken PNG: %s", png.message);
+            return false;
+        }
+        if (int(png.width) > MAX_SIDE || int(png.height) > MAX_SIDE) {
+            ENGINE_LOGW(TAG, "PNG too large: %ux%u", png.width, png.height);
+            png_image_free(&png);
+            return false;
+        }
+        bool alpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0 || png.colormap_entries > 0;
+        png.format = PNG_FORMAT_RGBA;
+        std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(png));
+        if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) {
+            ENGINE_LOGW(TAG, "broken PNG: %s", png.message);
+            png_image_free(&png);
+            return false;
+        }
+        width_ = int(png.width);
+        height_ = int(png.height);
+        pixels_ = std::move(pixels);
+        hasAlpha_ = alpha;
+        premultiplied_ = false;
+        if (premultiply) {
+            premultiplyAlpha();
+        }
+        return true;
+    }
+    if (format == Format::JPEG) {
+        std::string error;
+        if (!decodeJpeg(data, size, &pixels_, &width_, &height_, &error)) {
+            ENGINE_LOGW(TAG, "broken JPEG: %s", error.c_str());
+            *this = Image();
+            return false;
+        }
+        hasAlpha_ = false;
+        premultiplied_ = premultiply;  // opaque: both forms are the same bytes
+        return true;
+    }
+    ENGINE_LOGW(TAG, "unknown picture format (%zu bytes)", size);
+    return false;
+}
+
+bool Image::initWithRawData(const uint8_t* rgba, int width, int height, bool premultiplied) {
+    if (rgba == nullptr || width <= 0 || height <= 0 || width > MAX_SIDE || height > MAX_SIDE) {
+        *this = Image();
+        return false;
+    }
+    width_ = width;
+    height_ = height;
+    pixels_.assign(rgba, rgba + size_t(width) * size_t(height) * 4);
+    hasAlpha_ = true;
+    premultiplied_ = premultiplied;
+    return true;
+}
+
+void Image::premultiplyAlpha() {
+    if (premultiplied_) {
+        return;
+    }
+    for (size_t i = 0; i + 3 < pixels_.size(); i += 4) {
+        unsigned a = pixels_[i + 3];
+        if (a != 255) {
+            for (int k = 0; k < 3; ++k) {
+                pixels_[i + k] = uint8_t((pixels_[i + k] * a + 127) / 255);
+            }
+        }
+    }
+    premultiplied_ = true;
+}
+
+void Image::unpremultiplyAlpha() {
+    if (!premultiplied_) {
+        return;
+    }
+    pixels_ = straightPixels(pixels_, true);
+    premultiplied_ = false;
+}
+
+void Image::flipVertical() {
+    size_t stride = size_t(width_) * 4;
+    for (int y = 0; y < height_ / 2; ++y) {
+        std::swap_ranges(pixels_.begin() + y * stride, pixels_.begin() + (y + 1) * stride,
+                         pixels_.begin() + (height_ - 1 - y) * stride);
+    }
+}
+
+Color4B Image::getPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+        return Color4B::TRANSPARENT;
+    }
+    const uint8_t* p = pixels_.data() + (size_t(y) * width_ + x) * 4;
+    return Color4B(p[0], p[1], p[2], p[3]);
+}
+
+void Image::setPixel(int x, int y, const Color4B& c) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+        return;
+    }
+    uint8_t* p = pixels_.data() + (size_t(y) * width_ + x) * 4;
+    p[0] = c.r;
+    p[1] = c.g;
+    p[2] = c.b;
+    p[3] = c.a;
+}
+
+std::vector<uint8_t> Image::encodePNG(bool unpremultiply) const {
+    if (isEmpty()) {
+        return {};
+    }
+    std::vector<uint8_t> pixels = straightPixels(pixels_, unpremultiply && premultiplied_);
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    png.width = png_uint_32(width_);
+    png.height = png_uint_32(height_);
+    png.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_get_memory_size(png, size, 0, pixels.data(), 0, nullptr)) {
+        ENGINE_LOGW(TAG, "PNG encoding failed: %s", png.message);
+        return {};
+    }
+    std::vector<uint8_t> out(size);
+    if (!png_image_write_to_memory(&png, out.data(), &size, 0, pixels.data(), 0, nullptr)) {
+        ENGINE_LOGW(TAG, "PNG encoding failed: %s", png.message);
+        return {};
+    }
+    out.resize(size);
+    return out;
+}
+
+std::vector<uint8_t> Image::encodeJPEG(int quality, bool unpremultiply) const {
+    if (isEmpty()) {
+        return {};
+    }
+    std::vector<uint8_t> pixels = straightPixels(pixels_, unpremultiply && premultiplied_);
+    jpeg_compress_struct info;
+    JpegError err;
+    info.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegErrorExit;
+    err.mgr.emit_message = jpegSilence;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    std::vector<uint8_t> row(size_t(width_) * 3);
+    std::vector<uint8_t> out;
+    if (setjmp(err.jump)) {
+        ENGINE_LOGW(TAG, "JPEG encoding failed: %s", err.message);
+        jpeg_destroy_compress(&info);
+        std::free(buffer);
+        return {};
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(width_);
+    info.image_height = JDIMENSION(height_);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, std::clamp(quality, 1, 100), TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        const uint8_t* src = pixels.data() + size_t(info.next_scanline) * width_ * 4;
+        for (int x = 0; x < width_; ++x) {
+            row[x * 3 + 0] = src[x * 4 + 0];
+            row[x * 3 + 1] = src[x * 4 + 1];
+            row[x * 3 + 2] = src[x * 4 + 2];
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    out.assign(buffer, buffer + size);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return out;
+}
+
+bool Image::saveToFile(const std::string& path, bool unpremultiply) const {
+    if (isEmpty()) {
+        ENGINE_LOGW(TAG, "not saving an empty picture to %s", path.c_str());
+        return false;
+    }
+    std::string ext = lowerExtension(path);
+    std::vector<uint8_t> bytes;
+    if (ext == ".png") {
+        bytes = encodePNG(unpremultiply);
+    } else if (ext == ".jpg" || ext == ".jpeg") {
+        bytes = encodeJPEG(90, unpremultiply);
+    } else {
+        ENGINE_LOGW(TAG, "unknown picture extension in %s (use .png or .jpg)", path.c_str());
+        return false;
+    }
+    if (bytes.empty() || !writeFileAtomically(path, bytes)) {
+        ENGINE_LOGW(TAG, "cannot write %s", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Color.h"
+
+namespace engine {
+
+// An RGBA8 picture in memory, top row first. Loads PNG and JPEG (by content, not by name) and
+// saves PNG or JPEG (by the file's extension).
+class Image {
+public:
+    enum class Format { UNKNOWN, PNG, JPEG };
+
+    Image() = default;
+    Image(int width, int height, const Color4B& fill = Color4B::TRANSPARENT);
+
+    // Whether PNG loads multiply colour by alpha. On by default; a caller that wants straight
+    // colour turns it off around one load. Loads that pass `premultiply` ignore it.
+    static void setPremultiplyOnLoad(bool on);
+    static bool isPremultiplyOnLoad();
+
+    // Replaces the picture; false (with one log line, the image left empty) for unreadable data.
+    bool initWithImageFile(const std::string& path);
+    bool initWithImageFile(const std::string& path, bool premultiply);
+    bool initWithImageData(const uint8_t* data, size_t size);
+    bool initWithImageData(const uint8_t* data, size_t size, bool premultiply);
+    bool initWithRawData(const uint8_t* rgba, int width, int height, bool premultiplied = false);
+    static std::unique_ptr<Image> createFromFile(const std::string& path);  // null on failure
+
+    static Format detectFormat(const uint8_t* data, size_t size);
+
+    // ".png" or ".jpg"/".jpeg" (any case). JPEG drops alpha (over black unless `unpremultiply`
+    // restores straight colour first). Writes atomically through a temporary file.
+    bool saveToFile(const std::string& path, bool unpremultiply = false) const;
+    std::vector<uint8_t> encodePNG(bool unpremultiply = false) const;
+    std::vector<uint8_t> encodeJPEG(int quality = 90, bool unpremultiply = false) const;
+
+    bool isEmpty() const { return width_ == 0 || height_ == 0; }
+    int getWidth() const { return width_; }
+    int getHeight() const { return height_; }
+    const uint8_t* getData() const { return pixels_.data(); }
+    uint8_t* getData() { return pixels_.data(); }
+    size_t getDataLen() const { return pixels_.size(); }
+    bool hasAlpha() const { return hasAlpha_; }
+    bool hasPremultipliedAlpha() const { return premultiplied_; }
+    void setPremultipliedAlpha(bool premultiplied) { premultiplied_ = premultiplied; }
+
+    // Multiplies colour by alpha once; no-op when already premultiplied.
+    void premultiplyAlpha();
+    void unpremultiplyAlpha();
+    void flipVertical();
+
+    // Out-of-range reads give transparent black; out-of-range writes are ignored.
+    Color4B getPixel(int x, int y) const;
+    void setPixel(int x, int y, const Color4B& c);
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    bool hasAlpha_ = true;
+    bool premultiplied_ = false;
+    std::vector<uint8_t> pixels_;
+};
+
+}  // namespace engine

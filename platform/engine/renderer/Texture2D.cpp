@@ -1,0 +1,109 @@
+#include "engine/renderer/Texture2D.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/base/Log.h"
+#include "engine/image/Image.h"
+
+namespace engine {
+namespace {
+
+constexpr const char* TAG = "Texture2D";
+constexpr int MAX_SIDE = 16384;
+
+}  // namespace
+
+Texture2D* Texture2D::createWithImage(const Image& image) {
+    auto* texture = new Texture2D();
+    if (!texture->initWithImage(image)) {
+        delete texture;
+        return nullptr;
+    }
+    texture->autorelease();
+    return texture;
+}
+
+Texture2D* Texture2D::createWithData(const uint8_t* rgba, int width, int height,
+                                     bool premultiplied) {
+    auto* texture = new Texture2D();
+    if (!texture->initWithData(rgba, width, height, premultiplied)) {
+        delete texture;
+        return nullptr;
+    }
+    texture->autorelease();
+    return texture;
+}
+
+Texture2D* Texture2D::createRenderTarget(int width, int height) {
+    if (width <= 0 || height <= 0 || width > MAX_SIDE || height > MAX_SIDE) {
+        ENGINE_LOGW(TAG, "bad render target size %dx%d", width, height);
+        return nullptr;
+    }
+    auto* texture = new Texture2D();
+    texture->width_ = width;
+    texture->height_ = height;
+    texture->premultiplied_ = true;
+    texture->renderTarget_ = true;
+    texture->autorelease();
+    return texture;
+}
+
+Texture2D::~Texture2D() {
+    releaseDeviceData();
+}
+
+void Texture2D::releaseDeviceData() {
+    if (handle_.device != nullptr) {
+        handle_.device->releaseTexture(this);
+    }
+    handle_ = DeviceHandle();
+}
+
+bool Texture2D::initWithImage(const Image& image) {
+    if (image.isEmpty()) {
+        ENGINE_LOGW(TAG, "texture from an empty picture");
+        return false;
+    }
+    return initWithData(image.getData(), image.getWidth(), image.getHeight(),
+                        image.hasPremultipliedAlpha());
+}
+
+bool Texture2D::initWithData(const uint8_t* rgba, int width, int height, bool premultiplied) {
+    if (rgba == nullptr || width <= 0 || height <= 0 || width > MAX_SIDE || height > MAX_SIDE) {
+        ENGINE_LOGW(TAG, "bad texture data %dx%d", width, height);
+        return false;
+    }
+    width_ = width;
+    height_ = height;
+    premultiplied_ = premultiplied;
+    renderTarget_ = false;
+    pixels_.assign(rgba, rgba + size_t(width) * size_t(height) * 4);
+    if (handle_.extra != 0) {
+        releaseDeviceData();  // was a render target: its framebuffer goes
+    }
+    ++version_;
+    return true;
+}
+
+bool Texture2D::updateWithData(const uint8_t* rgba, int x, int y, int width, int height) {
+    if (rgba == nullptr || renderTarget_ || x < 0 || y < 0 || width <= 0 || height <= 0 ||
+        x + width > width_ || y + height > height_) {
+        return false;
+    }
+    for (int row = 0; row < height; ++row) {
+        std::memcpy(pixels_.data() + (size_t(y + row) * width_ + x) * 4,
+                    rgba + size_t(row) * width * 4, size_t(width) * 4);
+    }
+    ++version_;
+    return true;
+}
+
+void Texture2D::setLinearFilter(bool linear) {
+    if (linear_ != linear) {
+        linear_ = linear;
+        ++version_;
+    }
+}
+
+}  // namespace engine

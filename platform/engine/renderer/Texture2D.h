@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+#include "engine/renderer/RenderDevice.h"
+
+namespace engine {
+
+class Image;
+
+// An RGBA8 texture. It keeps its pixels in memory, so it works with no GL context (node tests)
+// and the device uploads it on first use or after a change. Sizes are in pixels; one point is
+// one pixel at the texture level (the design resolution scales the whole scene).
+class Texture2D : public Ref {
+public:
+    // Autoreleased; null for an empty image.
+    static Texture2D* createWithImage(const Image& image);
+    static Texture2D* createWithData(const uint8_t* rgba, int width, int height,
+                                     bool premultiplied);
+    // A texture to draw into (render textures). Its pixels live only on the device; without a
+    // device it keeps a transparent copy so that reading it back gives the right size.
+    static Texture2D* createRenderTarget(int width, int height);
+    ~Texture2D() override;
+
+    bool initWithImage(const Image& image);
+    bool initWithData(const uint8_t* rgba, int width, int height, bool premultiplied);
+    // Replaces a sub-rectangle (rows top first); false when it does not fit.
+    bool updateWithData(const uint8_t* rgba, int x, int y, int width, int height);
+
+    int getPixelsWide() const { return width_; }
+    int getPixelsHigh() const { return height_; }
+    Size getContentSize() const { return Size(float(width_), float(height_)); }
+    Size getContentSizeInPixels() const { return getContentSize(); }
+    bool hasPremultipliedAlpha() const { return premultiplied_; }
+    bool isRenderTarget() const { return renderTarget_; }
+
+    // Linear filtering (the default) or nearest, for pixel-exact art.
+    void setAntiAliasTexParameters() { setLinearFilter(true); }
+    void setAliasTexParameters() { setLinearFilter(false); }
+    bool isLinearFilter() const { return linear_; }
+
+    // Top row first, width x height x 4 bytes.
+    const std::vector<uint8_t>& getPixels() const { return pixels_; }
+    // Bumped by every change of pixels or parameters; the device re-uploads when it differs.
+    uint32_t getVersion() const { return version_; }
+
+    // The file it came from, when the texture cache loaded it.
+    const std::string& getPath() const { return path_; }
+    void setPath(const std::string& path) { path_ = path; }
+
+    DeviceHandle& deviceHandle() { return handle_; }
+
+private:
+    Texture2D() = default;
+    void setLinearFilter(bool linear);
+    void releaseDeviceData();
+
+    int width_ = 0;
+    int height_ = 0;
+    bool premultiplied_ = false;
+    bool renderTarget_ = false;
+    bool linear_ = true;
+    uint32_t version_ = 1;
+    std::vector<uint8_t> pixels_;
+    std::string path_;
+    DeviceHandle handle_;
+};
+
+}  // namespace engine
