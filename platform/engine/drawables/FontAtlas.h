@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+#include "engine/drawables/FontFreeType.h"
+
+namespace engine {
+
+class Image;
+class Texture2D;
+
+// Glyphs of one font at one size and outline width, rendered once into texture pages. Pages hold
+// white with premultiplied coverage, so one page serves any text, outline or shadow colour (the
+// vertex colour tints it). A label's quads come from one page and batch into one draw call.
+class FontAtlas : public Ref {
+public:
+    // Where one coverage bitmap of a glyph sits: `rect` on its page (pixels, top-left origin) and
+    // the quad relative to the pen (`offset` = left edge and top edge above the baseline).
+    struct Piece {
+        int page = -1;  // -1: nothing to draw (spaces)
+        Rect rect;
+        Vec2 offset;
+    };
+    struct Letter {
+        float advance = 0;
+        Piece fill;
+        Piece outline;
+        const FontFreeType* font = nullptr;  // which face drew it (the primary or a fallback)
+    };
+
+    static constexpr int kPageSize = 512;
+
+    // `fonts` in order of preference; glyphs missing from the first come from the next. Null
+    // when the list is empty.
+    static FontAtlas* create(std::vector<RefPtr<FontFreeType>> fonts);
+    ~FontAtlas() override;
+
+    FontFreeType* getFont() const { return fonts_.front().get(); }
+    float getAscender() const { return getFont()->getAscender(); }
+    float getDescender() const { return getFont()->getDescender(); }
+    float getLineHeight() const { return getFont()->getLineHeight(); }
+    int getOutlineSize() const { return getFont()->getOutlineSize(); }
+
+    // Renders the glyph on first use; null when no font has it.
+    const Letter* getLetter(char32_t code);
+    float getKerning(char32_t left, char32_t right) const;
+
+    size_t getPageCount() const { return pages_.size(); }
+    const Image& getPageImage(size_t page) const;
+    // The page as a texture, brought up to date with glyphs added since the last call.
+    Texture2D* getTexture(size_t page);
+
+private:
+    FontAtlas() = default;
+    struct Page;
+    Piece place(const GlyphBitmap& bitmap);
+
+    std::vector<RefPtr<FontFreeType>> fonts_;
+    std::unordered_map<char32_t, Letter> letters_;
+    std::unordered_map<char32_t, bool> missing_;
+    std::vector<std::unique_ptr<Page>> pages_;
+};
+
+}  // namespace engine
