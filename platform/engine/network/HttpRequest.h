@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/base/Ref.h"
+
+namespace engine {
+
+class HttpClient;
+class HttpResponse;
+
+// What to send and whom to tell. Filled in on the main thread and handed to HttpClient::send;
+// the client copies what the worker needs, so changing a request after sending changes nothing.
+class HttpRequest : public Ref {
+public:
+    enum class Type { GET, POST, PUT, DELETE };
+    // Runs on the main thread, once, with the answer or the failure.
+    using Callback = std::function<void(HttpClient* client, HttpResponse* response)>;
+
+    static HttpRequest* create();
+
+    Type getRequestType() const { return type_; }
+    void setRequestType(Type type) { type_ = type; }
+
+    const std::string& getUrl() const { return url_; }
+    void setUrl(std::string url) { url_ = std::move(url); }
+
+    // Whole header lines, "Name: value" ("Content-Type:application/json").
+    const std::vector<std::string>& getHeaders() const { return headers_; }
+    void setHeaders(std::vector<std::string> headers) { headers_ = std::move(headers); }
+
+    const std::vector<char>& getRequestData() const { return body_; }
+    void setRequestData(const char* data, std::size_t length);
+    void setRequestData(const std::string& data) { setRequestData(data.data(), data.size()); }
+
+    const std::string& getTag() const { return tag_; }
+    void setTag(std::string tag) { tag_ = std::move(tag); }
+
+    const Callback& getResponseCallback() const { return callback_; }
+    void setResponseCallback(Callback callback) { callback_ = std::move(callback); }
+
+    void* getUserData() const { return userData_; }
+    void setUserData(void* userData) { userData_ = userData; }
+
+    // Redirects are not followed unless asked for; then only to http or https, a few hops.
+    bool getFollowRedirects() const { return followRedirects_; }
+    void setFollowRedirects(bool follow) { followRedirects_ = follow; }
+
+    static const char* typeName(Type type);
+
+private:
+    HttpRequest() = default;
+
+    Type type_ = Type::GET;
+    std::string url_;
+    std::vector<std::string> headers_;
+    std::vector<char> body_;
+    std::string tag_;
+    Callback callback_;
+    void* userData_ = nullptr;
+    bool followRedirects_ = false;
+};
+
+}  // namespace engine

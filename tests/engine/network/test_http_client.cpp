@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "LoopbackHttpServer.h"
+#include "engine/network/HttpClient.h"
+#include "engine/network/HttpRequest.h"
+#include "engine/network/HttpResponse.h"
+#include "engine/scene/Director.h"
+
+namespace engine {
+namespace {
+
+using testing::LoopbackHttpServer;
+using Reply = LoopbackHttpServer::Reply;
+using namespace std::chrono_literals;
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        director_ = Director::getInstance();
+        director_->reset();
+        director_->setDrawingEnabled(false);
+    }
+
+    void TearDown() override {
+        HttpClient::destroyInstance();
+        director_->reset();
+    }
+
+    // Runs frames until `done` holds; each frame leaves the worker a moment. Bounded.
+    template <typename Done>
+    bool stepUntil(Done done) {
+        for (int frame = 0; frame < 5000 && !done(); ++frame) {
+            insideFrame_ = true;
+            director_->mainLoop(1.0f / 60);
+            insideFrame_ = false;
+            if (!done()) {
+                std::this_thread::sleep_for(1ms);
+            }
+        }
+        return done();
+    }
+
+    static HttpRequest* makeRequest(HttpRequest::Type type, const std::string& url,
+                                    HttpRequest::Callback callback) {
+        HttpRequest* request = HttpRequest::create();
+        request->setRequestType(type);
+        request->setUrl(url);
+        request->setResponseCallback(std::move(callback));
+        return request;
+    }
+
+    Director* director_ = nullptr;
+    bool insideFrame_ = false;
+};
+
+TEST_F(HttpClientTest, AnswerReachesTheCallbackOnTheMainThreadDuringAFrame) {
+    LoopbackHttpServer server([](const LoopbackHttpServer::Request& request) {
+        Reply reply;
+        reply.headers = {"X-Seen: " + request.header("sign")};
+        reply.body = "ok " + request.body;
+        return reply;
+    });
+    const std::thread::id mainThread = std::this_thread::get_id();
+    int calls = 0;
+    bool onMainThread = false;
+    bool duringFrame = false;
+    long code = 0;
+    std::string body, seen, tag, error;
+    HttpRequest* answeredRequest = nullptr;
+    void* userData = nullptr;
+    int marker = 0;
+
+    HttpRequest* request = makeRequest(HttpRequest::Type::POST, server.url("/track.do"),
+                                       [&](HttpClient* client, HttpResponse* response) {
+                                           ++calls;
+                                           onMainThread = std::this_thread::get_id() == mainThread;
+                                           duringFrame = insideFrame_;
+                                           EXPECT_EQ(client, HttpClient::getInstance());
+                                           EXPECT_TRUE(response->isSucceed());
+                                           code = response->getResponseCode();
+                                           body = response->getResponseDataString();
+                                           seen = response->getResponseHeader("x-seen");
+                                           error = response->getErrorBuffer();
+                                           answeredRequest = response->getHttpRequest();
+                                           tag = answeredRequest->getTag();
+                                           userData = answeredRequest->getUserData();
+                                       });
+    request->setHeaders({"Content-Type:application/json", "sign:abc123"});
+    request->setRequestData("{\"app\":\"1033\"}");
+    request->setTag("login");
+    request->setUserData(&marker);
+
+    HttpClient::getInstance()->send(request);
+    // Changing the request after sending changes nothing on the wire.
+    request->setRequestData("changed");
+    EXPECT_EQ(calls, 0);
+
+    ASSERT_TRUE(stepUntil([&] { return calls > 0; }));
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(onMainThread);
+    EXPECT_TRUE(duringFrame);
+    EXPECT_EQ(code, 200);
+    EXPECT_EQ(body, "ok {\"app\":\"1033\"}");
+    EXPECT_EQ(seen, "abc123");
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(answeredRequest, request);
+    EXPECT_EQ(tag, "login");
+    EXPECT_EQ(userData, &marker);
+    EXPECT_EQ(HttpClient::getInstance()->getPendingCount(), 0u);
+
+    ASSERT_EQ(server.requests().size(), 1u);
+    const auto received = server.requests()[0];
+    EXPECT_EQ(received.method, "POST");
+    EXPECT_EQ(received.header("Content-Type"), "application/json");
+    EXPECT_EQ(received.body, "{\"app\":\"1033\"}");
+
+    for (int i = 0; i < 5; ++i) {
+        director_->mainLoop(1.0f / 60);
+    }
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(HttpClientTest, RefusedAndSilentServersGiveFailedResponsesWithAReason) {
+    LoopbackHttpServer silent([](const LoopbackHttpServer::Request&) {
+        Reply reply;
+        reply.mode = Reply::Mode::Silent;
+        return reply;
+    });
+    testing::RefusingPort refusing;
+    HttpClient* client = HttpClient::getInstance();
+    client->setTimeoutForRead(100ms);
+
+    std::map<std::string, std::string> errors;
+    std::map<std::string, bool> succeeded;
+    auto record = [&](HttpClient*, HttpResponse* response) {
+        const std::string& tag = response->getHttpRequest()->getTag();
+        errors[tag] = response->getErrorBuffer();
+        succeeded[tag] = response->isSucceed();
+    };
+    HttpRequest* refused = makeRequest(HttpRequest::Type::GET, refusing.url("/"), record);
+    refused->setTag("refused");
+    HttpRequest* timedOut = makeRequest(HttpRequest::Type::GET, silent.url("/"), record);
+    timedOut->setTag("timeout");
+    client->send(refused);
+    client->send(timedOut);
+
+    ASSERT_TRUE(stepUntil([&] { return errors.size() == 2; }));
+    EXPECT_FALSE(succeeded["refused"]);
+    EXPECT_FALSE(succeeded["timeout"]);
+    EXPECT_FALSE(errors["refused"].empty());
+    EXPECT_NE(errors["timeout"].find("100 ms"), std::string::npos) << errors["timeout"];
+}
+
+TEST_F(HttpClientTest, ManyConcurrentRequestsAreEachAnsweredOnce) {
+    LoopbackHttpServer server([](const LoopbackHttpServer::Request& request) {
+        Reply reply;
+        reply.body = request.target;
+        return reply;
+    });
+    constexpr int kRequests = 48;
+    std::map<std::string, int> answers;
+    int failures = 0;
+    for (int i = 0; i < kRequests; ++i) {
+        const std::string path = "/r" + std::to_string(i);
+        HttpRequest* request = makeRequest(HttpRequest::Type::GET, server.url(path),
+                                           [&, path](HttpClient*, HttpResponse* response) {
+                                               failures += response->isSucceed() ? 0 : 1;
+                                               EXPECT_EQ(response->getResponseDataString(), path);
+                                               ++answers[path];
+                                           });
+        HttpClient::getInstance()->send(request);
+    }
+    ASSERT_TRUE(stepUntil([&] { return answers.size() == kRequests; }));
+    // A few frames more: nothing is answered twice.
+    for (int i = 0; i < 5; ++i) {
+        director_->mainLoop(1.0f / 60);
+    }
+    EXPECT_EQ(failures, 0);
+    for (const auto& [path, count] : answers) {
+        EXPECT_EQ(count, 1) << path;
+    }
+}
+
+TEST_F(HttpClientTest, OverflowIsRefusedAndShutdownForgetsWhatIsInFlight) {
+    LoopbackHttpServer silent([](const LoopbackHttpServer::Request&) {
+        Reply reply;
+        reply.mode = Reply::Mode::Silent;
+        return reply;
+    });
+    HttpClient* client = HttpClient::getInstance();
+    const std::size_t capacity =
+        HttpClient::kMaxQueuedRequests + HttpClient::kMaxConcurrentRequests;
+    int refused = 0;
+    int answered = 0;
+    for (std::size_t i = 0; i < capacity + 2; ++i) {
+        client->send(makeRequest(
+            HttpRequest::Type::GET, silent.url("/"), [&](HttpClient*, HttpResponse* response) {
+                ++answered;
+                if (response->getErrorBuffer() == "too many requests waiting") {
+                    ++refused;
+                }
+            }));
+    }
+    EXPECT_EQ(answered, 0);  // even a refusal waits for the next frame
+    director_->mainLoop(1.0f / 60);
+    EXPECT_GE(refused, 2);
+    EXPECT_EQ(answered, refused);
+
+    // The rest hang on the silent server; shutting down drops them without calling back.
+    HttpClient::destroyInstance();
+    for (int i = 0; i < 3; ++i) {
+        director_->mainLoop(1.0f / 60);
+    }
+    EXPECT_EQ(answered, refused);
+}
+
+}  // namespace
+}  // namespace engine
