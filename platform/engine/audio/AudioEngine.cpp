@@ -8,6 +8,8 @@
 
 #include "engine/audio/MixerAudioBackend.h"
 #include "engine/base/Log.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scheduler.h"
 
 namespace engine {
 namespace {
@@ -39,6 +41,7 @@ struct World {
     std::set<std::string> loaded;  // full paths the backend holds
     Settings settings;
     int nextId = 0;
+    bool frameHooked = false;
 };
 
 World& world() {
@@ -74,6 +77,26 @@ void applyGains() {
     }
 }
 
+// Finish callbacks reach the game once a frame, from the director's scheduler. A system-priority
+// update survives the scheduler being cleared between scenes.
+void hookIntoFrames() {
+    World& w = world();
+    if (w.frameHooked) {
+        return;
+    }
+    Director::getInstance()->getScheduler()->scheduleUpdate(&w, kPrioritySystem, false,
+                                                            [](float) { AudioEngine::update(); });
+    w.frameHooked = true;
+}
+
+void unhookFromFrames() {
+    World& w = world();
+    if (w.frameHooked) {
+        Director::getInstance()->getScheduler()->unscheduleUpdate(&w);
+        w.frameHooked = false;
+    }
+}
+
 bool ensureOpen() {
     World& w = world();
     if (w.device == DeviceState::Open) {
@@ -94,6 +117,7 @@ bool ensureOpen() {
     }
     w.backend->reserveVoices(w.settings.maxInstances);
     w.device = DeviceState::Open;
+    hookIntoFrames();
     return true;
 }
 
@@ -154,6 +178,7 @@ void AudioEngine::end() {
         w.backend->close();
     }
     w.backend.reset();
+    unhookFromFrames();
     w.device = DeviceState::Closed;
     w.sounds.clear();
     w.loaded.clear();
@@ -170,7 +195,7 @@ void AudioEngine::preload(const std::string& filePath, PreloadCallback callback)
     }
 }
 
-int AudioEngine::play2d(const std::string& filePath, bool loop, float volume) {
+int AudioEngine::play2d(const std::string& filePath, bool loop, float volume, bool asMusic) {
     if (!ensureOpen()) {
         return INVALID_AUDIO_ID;
     }
@@ -185,18 +210,27 @@ int AudioEngine::play2d(const std::string& filePath, bool loop, float volume) {
         return INVALID_AUDIO_ID;
     }
     int id = w.nextId;
+    // Music is spared from the start, so music begun while effects are muted is still heard.
+    int sparedBefore = w.settings.sparedId;
+    if (asMusic) {
+        w.settings.sparedId = id;
+    }
     Sound sound;
     sound.filePath = filePath;
     sound.fullPath = fullPath;
     sound.loop = loop;
     sound.volume = clampVolume(volume);
     if (!w.backend->start(id, fullPath, loop, gainOf(id, sound))) {
+        w.settings.sparedId = sparedBefore;
         ENGINE_LOGW(kTag, "cannot play %s: no free voice", filePath.c_str());
         return INVALID_AUDIO_ID;
     }
     // Ids are not reused (for two billion plays), so a stale id cannot steer a newer sound.
     w.nextId = id == std::numeric_limits<int>::max() ? 0 : id + 1;
     w.sounds.emplace(id, std::move(sound));
+    if (asMusic && sparedBefore != id) {
+        applyGains();
+    }
     return id;
 }
 

@@ -37,7 +37,10 @@ public:
 
     // Decodes the file ahead of its first play; the callback (optional) runs before returning.
     static void preload(const std::string& filePath, PreloadCallback callback = nullptr);
-    static int play2d(const std::string& filePath, bool loop = false, float volume = 1.0f);
+    // A sound played as music becomes the one the master effect volume spares. Files decode
+    // before this returns, so a new sound is PLAYING at once (INITIALIZING is never seen).
+    static int play2d(const std::string& filePath, bool loop = false, float volume = 1.0f,
+                      bool asMusic = false);
 
     static void pause(int audioId);
     static void resume(int audioId);

@@ -11,6 +11,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/base/Log.h"
+#include "engine/scene/Director.h"
 
 namespace engine {
 namespace {
@@ -93,6 +94,18 @@ TEST_F(AudioEngineTest, FinishCallbackRunsAtUpdateWithTheCallersPath) {
     EXPECT_EQ(heard.size(), 1u);
 }
 
+TEST_F(AudioEngineTest, TheDirectorsFrameDeliversFinishes) {
+    int id = AudioEngine::play2d("sound/click.mp3");
+    bool called = false;
+    AudioEngine::setFinishCallback(id, [&](int, const std::string&) { called = true; });
+    fake->finish(id);
+
+    // Clearing the scene's timers between scenes must not unhook the audio.
+    Director::getInstance()->reset();
+    Director::getInstance()->mainLoop(1.0f / 60);
+    EXPECT_TRUE(called);
+}
+
 TEST_F(AudioEngineTest, StoppedSoundNeverReportsFinished) {
     int id = AudioEngine::play2d("a.wav");
     bool called = false;
@@ -159,13 +172,17 @@ TEST_F(AudioEngineTest, MasterEffectVolumeSparesOneIdAndMasterVolumeScalesAll) {
     AudioEngine::setMasterVolume(1.0f);
     EXPECT_FLOAT_EQ(gain(music), 0.8f);
 
-    // Music that starts after the mute gets spared once it is named.
+    // Music that starts after the mute: spared once named, or at once when played as music.
     AudioEngine::stop(music);
     int next = AudioEngine::play2d("music.mp3", true, 1.0f);
     EXPECT_FLOAT_EQ(gain(next), 0.5f);
     AudioEngine::setMasterEffectSparedId(next);
     EXPECT_FLOAT_EQ(gain(next), 1.0f);
     EXPECT_EQ(AudioEngine::getMasterEffectSparedId(), next);
+    int asMusic = AudioEngine::play2d("music2.mp3", true, 1.0f, true);
+    EXPECT_FLOAT_EQ(gain(asMusic), 1.0f);
+    EXPECT_FLOAT_EQ(gain(next), 0.5f);
+    EXPECT_EQ(AudioEngine::getMasterEffectSparedId(), asMusic);
     EXPECT_FLOAT_EQ(AudioEngine::getMasterEffectVolume(), 0.5f);
 }
 
