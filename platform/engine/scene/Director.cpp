@@ -15,7 +15,9 @@
 #include "engine/scene/TransitionScene.h"
 #include "engine/scene/View.h"
 
-#if __has_include("engine/actions/ActionManager.h")
+// Until the action manager is in the tree, nodes run no actions.
+#if __has_include("engine/actions/ActionManager.h") && \
+                  __has_include("engine/actions/ActionManager.cpp")
 #include "engine/actions/ActionManager.h"
 #define ENGINE_HAS_ACTION_MANAGER 1
 #endif

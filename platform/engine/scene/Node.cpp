@@ -9,7 +9,9 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
-#if __has_include("engine/actions/ActionManager.h")
+// Until the action manager is in the tree, nodes run no actions.
+#if __has_include("engine/actions/ActionManager.h") && \
+                  __has_include("engine/actions/ActionManager.cpp")
 #include "engine/actions/ActionManager.h"
 #define ENGINE_HAS_ACTION_MANAGER 1
 #endif
