@@ -116,21 +116,21 @@ def icon_play(cx, cy, s, o):
 
 
 def icon_restart(cx, cy, s, o):
-    r = s * 0.48
-    a0, a1 = math.radians(-40), math.radians(250)
-    x0, y0 = cx + r * math.cos(a0), cy + r * math.sin(a0)
-    x1, y1 = cx + r * math.cos(a1), cy + r * math.sin(a1)
-    arc = f"M{x1:.1f},{y1:.1f} A{r},{r} 0 1 0 {x0:.1f},{y0:.1f}"
-    out = _w(arc, o, s * 0.11)
-    # Arrow head at the upper end, pointing along the turn.
-    t = math.radians(250 + 90)
-    nx, ny = math.cos(math.radians(250)), math.sin(math.radians(250))
-    tx, ty = -math.sin(math.radians(250)), math.cos(math.radians(250))
-    tip = (x1 - tx * s * 0.32, y1 - ty * s * 0.32)
-    b1 = (x1 + nx * s * 0.3, y1 + ny * s * 0.3)
-    b2 = (x1 - nx * s * 0.3, y1 - ny * s * 0.3)
+    """Circular arrow: an arc turning clockwise with its head at the upper left, pointing up."""
+    r = s * 0.46
+    t0, t1 = math.radians(-60), math.radians(205)
+    x0, y0 = cx + r * math.cos(t0), cy + r * math.sin(t0)
+    x1, y1 = cx + r * math.cos(t1), cy + r * math.sin(t1)
+    out = _w(f"M{x0:.1f},{y0:.1f} A{r:.1f},{r:.1f} 0 1 1 {x1:.1f},{y1:.1f}", o, s * 0.11)
+    tx, ty = -math.sin(t1), math.cos(t1)
+    nx, ny = math.cos(t1), math.sin(t1)
+    L, Wd = s * 0.36, s * 0.3
+    tip = (x1 + tx * L, y1 + ty * L)
+    b1 = (x1 + nx * Wd, y1 + ny * Wd)
+    b2 = (x1 - nx * Wd, y1 - ny * Wd)
     d = f"M{tip[0]:.1f},{tip[1]:.1f} L{b1[0]:.1f},{b1[1]:.1f} L{b2[0]:.1f},{b2[1]:.1f} Z"
-    out += path(d, f'fill="#ffffff" stroke="{o}" stroke-width="{s * 0.1}" stroke-linejoin="round"')
+    out += path(d, f'fill="{o}" stroke="{o}" stroke-width="{s * 0.16:.1f}" stroke-linejoin="round"')
+    out += path(d, 'fill="#ffffff" stroke="#ffffff" stroke-width="{:.1f}" stroke-linejoin="round"'.format(s * 0.04))
     return out
 
 

@@ -272,7 +272,7 @@ def share_bg(night, score_x, with_board=False):
                           sw=2.7, outline_w=1.2, halo="#ffffff" if not night else "#ffe9a8", halo_w=1.0, max_width=360, rotate=-3)
     d2, b2, _ = lettering("sc", "MY SCORE", score_x, score_y - 78, 40, cap, shade(cap, -0.1),
                           "#ffffff" if not night else "#1b1640", sw=2.6, outline_w=1.0, shadow=0.2, shine=False)
-    d3, b3 = sign("sp", score_x - 140, score_y - 50, 280, 96, face, rim, edge)
+    d3, b3 = sign("sp", score_x - 140, score_y - 48, 280, 96, face, rim, edge)
     return doc(w, h, body + b1 + b2 + b3, defs + d1 + d2 + d3)
 
 
