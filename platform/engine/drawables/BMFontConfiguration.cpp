@@ -1,9 +1,9 @@
 #include "engine/drawables/BMFontConfiguration.h"
 
-#include <fstream>
 #include <sstream>
 
 #include "engine/base/Log.h"
+#include "engine/data/FileUtils.h"
 
 namespace engine {
 
@@ -67,14 +67,12 @@ std::string folderOf(const std::string& path) {
 }  // namespace
 
 BMFontConfiguration* BMFontConfiguration::create(const std::string& fntPath) {
-    std::ifstream in(fntPath, std::ios::binary);
-    if (!in) {
-        ENGINE_LOGE(kTag, "cannot read bitmap font %s", fntPath.c_str());
+    const std::string full = FileUtils::getInstance()->fullPathForFilename(fntPath);
+    if (full.empty()) {
+        ENGINE_LOGE(kTag, "bitmap font %s not found", fntPath.c_str());
         return nullptr;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return createWithString(text.str(), folderOf(fntPath));
+    return createWithString(FileUtils::getInstance()->getStringFromFile(full), folderOf(full));
 }
 
 BMFontConfiguration* BMFontConfiguration::createWithString(const std::string& text,

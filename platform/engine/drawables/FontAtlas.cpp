@@ -95,16 +95,25 @@ const FontAtlas::Letter* FontAtlas::getLetter(char32_t code) {
         return nullptr;
     }
     for (const auto& font : fonts_) {
-        RenderedGlyph rendered;
-        if (!font->renderGlyph(code, rendered)) {
+        if (tryFont(*font, code)) {
+            return &letters_[code];
+        }
+    }
+    while (!pendingFallbacks_.empty()) {
+        const std::string path = pendingFallbacks_.front();
+        pendingFallbacks_.erase(pendingFallbacks_.begin());
+        if (path == getFont()->getFontPath()) {
             continue;
         }
-        Letter letter;
-        letter.advance = rendered.advance;
-        letter.font = font.get();
-        letter.fill = place(rendered.fill);
-        letter.outline = place(rendered.outline);
-        return &letters_.emplace(code, letter).first->second;
+        RefPtr<FontFreeType> font =
+            FontFreeType::create(path, getFont()->getFontSize(), getFont()->getOutlineSize());
+        if (!font) {
+            continue;
+        }
+        fonts_.push_back(font);
+        if (tryFont(*font, code)) {
+            return &letters_[code];
+        }
     }
     if (code > U' ') {
         ENGINE_LOGD(kTag, "no font has U+%04X", static_cast<unsigned>(code));
@@ -126,6 +135,20 @@ Texture2D* FontAtlas::getTexture(size_t index) {
         page.dirty = false;
     }
     return page.texture.get();
+}
+
+bool FontAtlas::tryFont(const FontFreeType& font, char32_t code) {
+    RenderedGlyph rendered;
+    if (!font.renderGlyph(code, rendered)) {
+        return false;
+    }
+    Letter letter;
+    letter.advance = rendered.advance;
+    letter.font = &font;
+    letter.fill = place(rendered.fill);
+    letter.outline = place(rendered.outline);
+    letters_[code] = letter;
+    return true;
 }
 
 float FontAtlas::getKerning(char32_t left, char32_t right) const {

@@ -40,6 +40,12 @@ public:
     static FontAtlas* create(std::vector<RefPtr<FontFreeType>> fonts);
     ~FontAtlas() override;
 
+    // Font files opened (at this atlas's size and outline) only when a glyph is missing from all
+    // fonts so far; large fallback fonts cost nothing for text that does not need them.
+    void setFallbackFontPaths(std::vector<std::string> paths) {
+        pendingFallbacks_ = std::move(paths);
+    }
+
     FontFreeType* getFont() const { return fonts_.front().get(); }
     float getAscender() const { return getFont()->getAscender(); }
     float getDescender() const { return getFont()->getDescender(); }
@@ -60,7 +66,10 @@ private:
     struct Page;
     Piece place(const GlyphBitmap& bitmap);
 
+    bool tryFont(const FontFreeType& font, char32_t code);
+
     std::vector<RefPtr<FontFreeType>> fonts_;
+    std::vector<std::string> pendingFallbacks_;
     std::unordered_map<char32_t, Letter> letters_;
     std::unordered_map<char32_t, bool> missing_;
     std::vector<std::unique_ptr<Page>> pages_;

@@ -6,10 +6,9 @@
 #include FT_STROKER_H
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 #include "engine/base/Log.h"
+#include "engine/data/FileUtils.h"
 
 namespace engine {
 
@@ -22,12 +21,8 @@ float fromFixed26_6(FT_Pos value) {
 }
 
 std::vector<uint8_t> readWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return {};
-    }
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
-                                std::istreambuf_iterator<char>());
+    const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+    return full.empty() ? std::vector<uint8_t>() : FileUtils::getInstance()->getDataFromFile(full);
 }
 
 // Copies a rendered 8-bit bitmap (rows may be padded, pitch may be negative).

@@ -1,0 +1,123 @@
+#include "engine/drawables/FontAtlasCache.h"
+
+#include <cmath>
+#include <unordered_map>
+
+#include "engine/base/Log.h"
+#include "engine/data/FileUtils.h"
+#include "engine/drawables/FontAtlas.h"
+#include "engine/drawables/FontFreeType.h"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kTag = "FontAtlasCache";
+
+// First readable one wins. A font shipped with the game comes first so every device looks alike.
+const char* const kSystemFonts[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+    "/system/fonts/Roboto-Regular.ttf",
+    "/system/fonts/DroidSans.ttf",
+};
+const char* const kShippedSystemFont = "fonts/system.ttf";
+
+const char* const kFallbackFonts[] = {
+    "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
+    "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+    "/system/fonts/NotoSansCJK-Regular.ttc",
+    "/system/fonts/DroidSansFallback.ttf",
+};
+
+// "" when the file is not there.
+std::string resolvePath(const std::string& file) {
+    return file.empty() ? std::string() : FileUtils::getInstance()->fullPathForFilename(file);
+}
+
+bool readable(const std::string& path) {
+    return !resolvePath(path).empty();
+}
+
+// Never destroyed: atlases hold textures whose device may be gone by the time statics die.
+std::unordered_map<std::string, RefPtr<FontAtlas>>& atlases() {
+    static auto* map = new std::unordered_map<std::string, RefPtr<FontAtlas>>();
+    return *map;
+}
+
+std::string keyOf(const std::string& path, float size, int outline) {
+    return path + "|" + std::to_string(std::lround(size * 100)) + "|" + std::to_string(outline);
+}
+
+FontAtlas* atlasFor(const std::string& path, float fontSize, int outlineSize) {
+    const std::string key = keyOf(path, fontSize, outlineSize);
+    auto it = atlases().find(key);
+    if (it != atlases().end()) {
+        return it->second.get();
+    }
+    RefPtr<FontFreeType> font = FontFreeType::create(path, fontSize, outlineSize);
+    if (!font) {
+        return nullptr;
+    }
+    FontAtlas* atlas = FontAtlas::create({font});
+    atlas->setFallbackFontPaths(FontAtlasCache::getFallbackFontPaths());
+    atlases()[key] = atlas;
+    return atlas;
+}
+
+}  // namespace
+
+std::string FontAtlasCache::getSystemFontPath() {
+    const std::string shipped = resolvePath(kShippedSystemFont);
+    if (readable(shipped)) {
+        return shipped;
+    }
+    for (const char* path : kSystemFonts) {
+        if (readable(path)) {
+            return path;
+        }
+    }
+    return {};
+}
+
+std::vector<std::string> FontAtlasCache::getFallbackFontPaths() {
+    std::vector<std::string> paths;
+    for (const char* path : kFallbackFonts) {
+        if (readable(path)) {
+            paths.emplace_back(path);
+        }
+    }
+    return paths;
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasTTF(const std::string& fontFile, float fontSize,
+                                           int outlineSize) {
+    const std::string path = resolvePath(fontFile);
+    if (!readable(path)) {
+        ENGINE_LOGE(kTag, "font file %s not found", fontFile.c_str());
+        return nullptr;
+    }
+    return atlasFor(path, fontSize, outlineSize);
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasSystem(float fontSize, int outlineSize) {
+    const std::string path = getSystemFontPath();
+    if (path.empty()) {
+        ENGINE_LOGE(kTag, "no system font on this machine");
+        return nullptr;
+    }
+    return atlasFor(path, fontSize, outlineSize);
+}
+
+void FontAtlasCache::purgeUnused() {
+    auto& map = atlases();
+    for (auto it = map.begin(); it != map.end();) {
+        it = it->second->getReferenceCount() == 1 ? map.erase(it) : std::next(it);
+    }
+}
+
+void FontAtlasCache::purge() {
+    atlases().clear();
+}
+
+}  // namespace engine

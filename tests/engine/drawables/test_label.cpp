@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Log.h"
+#include "engine/drawables/FontAtlasCache.h"
+#include "engine/drawables/Label.h"
+#include "engine/renderer/Renderer.h"
+
+using namespace engine;
+
+namespace {
+
+const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* kDejaVuBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+class LabelTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        setLogSink(nullptr);
+        AutoreleasePool::getInstance().clear();
+    }
+};
+
+size_t quadCount(Label* label) {
+    size_t n = 0;
+    for (const auto& batch : label->getBatches())
+        n += batch.quads.size();
+    return n;
+}
+
+// Bounds of every quad of the label (node space).
+Rect quadBounds(Label* label) {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const auto& batch : label->getBatches()) {
+        for (const Quad& q : batch.quads) {
+            x0 = std::min(x0, q.bl.x);
+            y0 = std::min(y0, q.bl.y);
+            x1 = std::max(x1, q.tr.x);
+            y1 = std::max(y1, q.tr.y);
+        }
+    }
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+}  // namespace
+
+TEST_F(LabelTest, ContentSizeIsTheTextBox) {
+    RefPtr<Label> label = Label::createWithTTF("Crumb", kDejaVu, 24);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->getLabelType(), Label::Type::TTF);
+    EXPECT_EQ(label->getAnchorPoint(), Vec2::ANCHOR_MIDDLE);
+    const Size one = label->getContentSize();
+    EXPECT_GT(one.width, 40);
+    EXPECT_NEAR(one.height, label->getLineHeight(), 0.01);
+    // the glyphs stay inside the box
+    const Rect ink = quadBounds(label);
+    EXPECT_GE(ink.getMinX(), -1);
+    EXPECT_LE(ink.getMaxX(), one.width + 1);
+    EXPECT_GE(ink.getMinY(), -1);
+    EXPECT_LE(ink.getMaxY(), one.height + 1);
+
+    label->setString("Crumb\nvale");
+    EXPECT_EQ(label->getStringNumLines(), 2);
+    EXPECT_NEAR(label->getContentSize().height, 2 * label->getLineHeight(), 0.01);
+    label->setLineHeight(40);
+    EXPECT_NEAR(label->getContentSize().height, 80, 0.01);
+
+    // fixed dimensions win; text wraps inside them
+    label->setString("the quick brown fox jumps");
+    label->setDimensions(100, 150);
+    EXPECT_EQ(label->getContentSize(), Size(100, 150));
+    EXPECT_GE(label->getStringNumLines(), 3);
+    for (float w : label->getLayout().lineWidths)
+        EXPECT_LE(w, 100);
+}
+
+TEST_F(LabelTest, AlignmentMovesTheInkInsideTheBox) {
+    RefPtr<Label> label = Label::createWithTTF("ab", kDejaVu, 20, Size(200, 100));
+    const Rect topLeft = quadBounds(label);
+    label->setAlignment(TextHAlignment::RIGHT, TextVAlignment::BOTTOM);
+    const Rect bottomRight = quadBounds(label);
+    label->setAlignment(TextHAlignment::CENTER, TextVAlignment::CENTER);
+    const Rect centre = quadBounds(label);
+    EXPECT_LT(topLeft.getMinX(), 5);
+    EXPECT_GT(topLeft.getMaxY(), 85);
+    EXPECT_GT(bottomRight.getMaxX(), 195);
+    EXPECT_LT(bottomRight.getMinY(), 10);
+    EXPECT_NEAR(centre.getMidX(), 100, 2);
+    EXPECT_NEAR(centre.getMidY(), 50, 6);
+}
+
+TEST_F(LabelTest, OutlineAndShadowAddLayersUnderTheFill) {
+    RefPtr<Label> label = Label::createWithTTF("Hi", kDejaVu, 30);
+    const Size plain = label->getContentSize();
+    EXPECT_EQ(quadCount(label), 2u);
+
+    label->enableOutline(Color4B(255, 0, 0, 255), 3);
+    EXPECT_EQ(label->getOutlineSize(), 3);
+    EXPECT_EQ(label->getTTFConfig().outlineSize, 3);
+    EXPECT_NEAR(label->getContentSize().width, plain.width + 6, 0.01);
+    EXPECT_NEAR(label->getContentSize().height, plain.height + 6, 0.01);
+    EXPECT_EQ(quadCount(label), 4u);
+
+    label->enableShadow(Color4B(0, 0, 0, 255), Size(4, -4), 0);
+    ASSERT_EQ(quadCount(label), 6u);
+    // drawing order: shadow, outline, fill; all from one atlas page, so one batch
+    ASSERT_EQ(label->getBatches().size(), 1u);
+    const auto& quads = label->getBatches()[0].quads;
+    EXPECT_EQ(quads[0].tl.color, Color4B(0, 0, 0, 255));
+    EXPECT_EQ(quads[2].tl.color, Color4B(255, 0, 0, 255));
+    EXPECT_EQ(quads[4].tl.color, Color4B(255, 255, 255, 255));
+    EXPECT_FLOAT_EQ(quads[0].tl.x - quads[2].tl.x, 4);
+    EXPECT_FLOAT_EQ(quads[0].tl.y - quads[2].tl.y, -4);
+    // the outline quad is larger than the fill quad around it
+    EXPECT_LT(quads[2].tl.x, quads[4].tl.x);
+    EXPECT_GT(quads[2].tr.x, quads[4].tr.x);
+
+    // colour is premultiplied and follows opacity
+    label->setTextColor(Color4B(200, 100, 0, 255));
+    label->setOpacity(128);
+    const Color4B fill = label->getBatches()[0].quads[4].tl.color;
+    EXPECT_EQ(fill.a, 128);
+    EXPECT_NEAR(fill.r, 100, 1);
+    EXPECT_NEAR(fill.g, 50, 1);
+
+    label->disableEffect();
+    EXPECT_EQ(label->getOutlineSize(), 0);
+    EXPECT_EQ(quadCount(label), 2u);
+    EXPECT_EQ(label->getContentSize(), plain);
+}
+
+TEST_F(LabelTest, AtlasIsSharedPerFontSizeAndOutline) {
+    RefPtr<Label> a = Label::createWithTTF("same", kDejaVu, 18);
+    RefPtr<Label> b = Label::createWithTTF("same", kDejaVu, 18);
+    RefPtr<Label> bigger = Label::createWithTTF("same", kDejaVu, 19);
+    RefPtr<Label> bold = Label::createWithTTF("same", kDejaVuBold, 18);
+    EXPECT_EQ(a->getBatches()[0].texture, b->getBatches()[0].texture);
+    EXPECT_NE(a->getBatches()[0].texture, bigger->getBatches()[0].texture);
+    EXPECT_NE(a->getBatches()[0].texture, bold->getBatches()[0].texture);
+    b->enableOutline(Color4B::BLACK, 1);
+    EXPECT_NE(a->getBatches()[0].texture, b->getBatches()[0].texture);
+}
+
+TEST_F(LabelTest, BadFontFileLogsAndFallsBackToTheSystemFont) {
+    std::vector<std::string> lines;
+    setLogSink([&lines](LogPriority, const std::string&, const std::string& text) {
+        lines.push_back(text);
+    });
+    RefPtr<Label> label = Label::createWithTTF("still shown", "/nonexistent/font.ttf", 20);
+    ASSERT_TRUE(label);
+    EXPECT_FALSE(lines.empty());
+    EXPECT_EQ(quadCount(label), 10u);  // every letter but the space
+    EXPECT_GT(label->getContentSize().width, 50);
+    EXPECT_FALSE(label->setTTFConfig(TTFConfig("/nonexistent/other.ttf", 20)));
+    EXPECT_EQ(quadCount(label), 10u);
+}
+
+TEST_F(LabelTest, SystemFontShowsAccentsAndIdeographs) {
+    RefPtr<Label> label = Label::createWithSystemFont("caf\xc3\xa9", "Arial", 24);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->getLabelType(), Label::Type::SYSTEM);
+    EXPECT_EQ(label->getStringLength(), 4);
+    EXPECT_EQ(quadCount(label), 4u);
+    EXPECT_FLOAT_EQ(label->getSystemFontSize(), 24);
+
+    label->setString("\xe6\x9a\x82\xe5\x81\x9c");  // "paused" in Chinese
+    if (!FontAtlasCache::getFallbackFontPaths().empty()) {
+        EXPECT_EQ(quadCount(label), 2u);
+        EXPECT_GT(label->getContentSize().width, 40);
+    }
+}
+
+TEST_F(LabelTest, DrawQueuesOneCommandPerBatch) {
+    Renderer renderer;  // no device: queues and counts
+    RefPtr<Label> label = Label::createWithTTF("batch me", kDejaVu, 16);
+    label->enableOutline(Color4B::BLACK, 2);
+    renderer.beginFrame(Mat4::IDENTITY);
+    label->draw(&renderer, Mat4::IDENTITY, 0);
+    renderer.endFrame();
+    EXPECT_EQ(renderer.getStats().commands, 1u);
+    EXPECT_EQ(renderer.getStats().quads, 14u);
+}

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Log.h"
+#include "engine/drawables/ParticleSystem.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCache.h"
+
+using namespace engine;
+
+namespace {
+
+const std::string kFixtures =
+    std::string(CRUMBVALE_SOURCE_DIR) + "/tests/engine/drawables/fixtures/";
+
+class ParticleSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setLogSink([this](LogPriority priority, const std::string&, const std::string& text) {
+            if (priority >= LogPriority::Warn)
+                logged_.push_back(text);
+        });
+    }
+    void TearDown() override {
+        setLogSink(nullptr);
+        AutoreleasePool::getInstance().clear();
+    }
+    std::vector<std::string> logged_;
+};
+
+void run(ParticleSystem* system, int frames, float dt = 1.0f / 60) {
+    for (int i = 0; i < frames; ++i)
+        system->update(dt);
+}
+
+}  // namespace
+
+TEST_F(ParticleSystemTest, LoadsPlistsWithEmbeddedOrNeighbouringTextures) {
+    RefPtr<ParticleSystem> burst = ParticleSystem::create(kFixtures + "burst.plist");
+    ASSERT_TRUE(burst);
+    EXPECT_EQ(burst->getTotalParticles(), 60);
+    EXPECT_FLOAT_EQ(burst->getDuration(), 0.3f);
+    EXPECT_EQ(burst->getConfig().emitterMode, ParticleSystemConfig::EmitterMode::GRAVITY);
+    EXPECT_EQ(burst->getConfig().gravity, Vec2(0, -300));
+    // burst_spark.png is not there: the gzip-compressed picture inside the plist is used
+    ASSERT_NE(burst->getTexture(), nullptr);
+    EXPECT_EQ(burst->getTexture()->getPixelsWide(), 16);
+    // premultiplied texture: source alpha becomes one, additive stays additive
+    EXPECT_EQ(burst->getBlendFunc(), (BlendFunc{blend::ONE, blend::ONE}));
+
+    RefPtr<ParticleSystem> ring = ParticleSystem::create(kFixtures + "ring.plist");
+    ASSERT_TRUE(ring);
+    EXPECT_EQ(ring->getConfig().emitterMode, ParticleSystemConfig::EmitterMode::RADIUS);
+    EXPECT_FLOAT_EQ(ring->getConfig().startRadius, 80);
+    EXPECT_FLOAT_EQ(ring->getConfig().endRadius, 10);
+    EXPECT_FLOAT_EQ(ring->getDuration(), ParticleSystem::DURATION_INFINITY);
+    EXPECT_FLOAT_EQ(ring->getEmissionRate(), 16);
+    EXPECT_EQ(ring->getPosition(), Vec2(160, 240));  // the designer's source position
+    ASSERT_NE(ring->getTexture(), nullptr);          // spark.png next to the plist
+    EXPECT_EQ(ring->getTexture()->getPixelsWide(), 16);
+    EXPECT_TRUE(logged_.empty());
+}
+
+TEST_F(ParticleSystemTest, BrokenOrMissingFilesGiveNullWithALogLine) {
+    for (const std::string& file :
+         {kFixtures + "broken.plist", kFixtures + "absent.plist", kFixtures + "spark.png"}) {
+        logged_.clear();
+        EXPECT_EQ(ParticleSystem::create(file), nullptr) << file;
+        EXPECT_FALSE(logged_.empty()) << file;
+    }
+}
+
+TEST_F(ParticleSystemTest, SeededSystemsReplayAndAutoRemoveWhenDone) {
+    auto make = [](uint32_t seed) {
+        ParticleSystem* system = ParticleSystem::create(kFixtures + "burst.plist");
+        system->setRandomSeed(seed);
+        return system;
+    };
+    RefPtr<ParticleSystem> a = make(42), b = make(42);
+    run(a, 10);
+    run(b, 10);
+    ASSERT_GT(a->getParticleCount(), 10u);
+    const auto qa = a->buildQuads();
+    const auto qb = b->buildQuads();
+    ASSERT_EQ(qa.size(), qb.size());
+    for (size_t i = 0; i < qa.size(); ++i) {
+        EXPECT_EQ(qa[i].tl.x, qb[i].tl.x);
+        EXPECT_EQ(qa[i].br.y, qb[i].br.y);
+        EXPECT_EQ(qa[i].tl.color, qb[i].tl.color);
+    }
+
+    RefPtr<Node> parent = Node::create();
+    parent->addChild(a);
+    a->setAutoRemoveOnFinish(true);
+    run(a, 30);  // 0.5 s: emission over, particles still alive
+    EXPECT_FALSE(a->isActive());
+    EXPECT_EQ(a->getParent(), parent.get());
+    run(a, 60);  // every particle has died
+    EXPECT_EQ(a->getParticleCount(), 0u);
+    EXPECT_EQ(a->getParent(), nullptr);
+    EXPECT_EQ(parent->getChildrenCount(), 0u);
+
+    // without auto-removal a finished system stays, and a reset starts it again
+    parent->addChild(b);
+    run(b, 90);
+    EXPECT_EQ(b->getParent(), parent.get());
+    b->resetSystem();
+    run(b, 3);
+    EXPECT_GT(b->getParticleCount(), 0u);
+}
+
+TEST_F(ParticleSystemTest, PositionTypeDecidesWhetherLivingParticlesFollow) {
+    struct Case {
+        ParticleSystem::PositionType type;
+        float shiftAfterMove;  // how far the drawn particles move (node space) when the node moves
+    };
+    const Case cases[] = {
+        {ParticleSystem::PositionType::GROUPED, 0},
+        {ParticleSystem::PositionType::RELATIVE, -100},
+        {ParticleSystem::PositionType::FREE, -100},
+    };
+    for (const Case& c : cases) {
+        RefPtr<Node> parent = Node::create();
+        ParticleSystem* system = ParticleSystem::create(kFixtures + "ring.plist");
+        system->setRandomSeed(5);
+        system->setPositionType(c.type);
+        system->setPosition(Vec2(50, 50));
+        parent->addChild(system);
+        run(system, 6, 0.1f);
+        const float before = system->buildQuads()[0].tl.x;
+        system->setPosition(Vec2(150, 50));
+        const float after = system->buildQuads()[0].tl.x;
+        EXPECT_NEAR(after - before, c.shiftAfterMove, 1e-3f) << static_cast<int>(c.type);
+    }
+}
+
+TEST_F(ParticleSystemTest, DrawsOneBatchThroughTheRenderer) {
+    RefPtr<ParticleSystem> system = ParticleSystem::create(kFixtures + "burst.plist");
+    run(system, 5);
+    Renderer renderer;
+    renderer.beginFrame(Mat4::IDENTITY);
+    system->draw(&renderer, Mat4::IDENTITY, 0);
+    renderer.endFrame();
+    EXPECT_EQ(renderer.getStats().commands, 1u);
+    EXPECT_EQ(renderer.getStats().quads, system->getParticleCount());
+}
