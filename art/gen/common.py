@@ -133,7 +133,7 @@ LINE_H = 87 + 40
 
 def target_glow():
     w, h = LINE_W + 40, LINE_H + 40
-    defs = blur("b", 9, 0, 0, 0.3) + lin("f", [(0, "#fff7b0", 0.55), (1, "#ffd23a", 0.35)])
+    defs = blur("b", 9, 0, 0, 0.3) + lin("f", [(0, "#fff7b0", 0.28), (1, "#ffd23a", 0.16)])
     body = rrect(20, 20, w - 40, h - 40, 26, 'fill="none" stroke="#ffe27a" stroke-width="16" filter="url(#b)"')
     body += rrect(20, 20, w - 40, h - 40, 26, 'fill="url(#f)" stroke="#ffffff" stroke-width="6" stroke-dasharray="18 12" stroke-linecap="round"')
     return doc(w, h, body, defs)

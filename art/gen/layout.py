@@ -36,12 +36,13 @@ def day_bg(w=W, h=H):
     rng = random.Random(7)
     defs = (lin("wall", [(0, DAY["wall_top"]), (1, DAY["wall_bottom"])])
             + rad("vig", [(0.55, "#ffffff", 0), (1, "#c96a1e", 0.22)], cx=0.5, cy=0.45, r=0.75)
-            + '<pattern id="tile" width="96" height="64" patternUnits="userSpaceOnUse">'
-            + rrect(2, 2, 92, 60, 10, f'fill="#ffffff" fill-opacity="0.22" stroke="{DAY["tile_line"]}" stroke-width="2.5"')
+            + '<pattern id="tile" width="96" height="128" patternUnits="userSpaceOnUse">'
+            + "".join(rrect(x + 2, y + 2, 92, 60, 10, f'fill="#ffffff" fill-opacity="0.25" stroke="{DAY["tile_line"]}" stroke-width="2.5"')
+                      for x, y in ((0, 0), (-48, 64), (48, 64)))
             + '</pattern>')
     body = f'<rect width="{w}" height="{h}" fill="url(#wall)"/>'
     body += f'<rect width="{w}" height="{h}" fill="url(#tile)" opacity="0.8"/>'
-    body += _doodles(rng, w, h, 60, "#e9a45c", 0.22, tiles.DAY_MOTIFS)
+    body += _doodles(rng, w, h, 60, "#e39a50", 0.3, tiles.DAY_MOTIFS)
     body += f'<rect width="{w}" height="{h}" fill="url(#vig)"/>'
     return doc(w, h, body, defs)
 

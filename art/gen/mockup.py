@@ -16,6 +16,7 @@ import tiles  # noqa: E402
 import board  # noqa: E402
 import layout  # noqa: E402
 import ui  # noqa: E402
+import common  # noqa: E402
 
 W, H = 768, 1363
 BOARD = ["........", "..3.....", ".33..1..", "..4..11.", "..44.5..", "2.6655..", "226655.1", "22.2.111"]
@@ -117,12 +118,48 @@ def pause(night):
     return out
 
 
+def theme_panel():
+    out = place(common.panel_bg(), 0, -150, "pbg")
+    title = common.panel_title(160)
+    out += place(title, 0, 0, "ti")
+    out += place(common.back_button(), 50, 80, "bk", anchor=(0, 0.5))
+    for i in range(3):
+        y = 160 + i * 375
+        out += place(common.theme_card(i + 1), W / 2, y + 375 / 2, f"c{i}", anchor=(0.5, 0.5))
+        if i == 1:
+            out += place(common.marker(), 0, y, "mk")
+    return out
+
+
+def tutorial():
+    """Stage 1: the dark layer with the two holes, the target glow, circle and finger."""
+    out = play(False)
+    by = (210 + H - 340) / 2
+    target = (W / 2 - 348 + 3 * 87 + 43.5, by - 348 + 4 * 87 + 43.5)
+    piece = (W / 2, H - 70)  # bottom middle of the tray piece in slot 2
+    black = '<filter id="blk"><feColorMatrix type="matrix" values="0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0"/></filter>'
+    mask = (f'<mask id="holes" maskUnits="userSpaceOnUse" x="0" y="0" width="{W}" height="{H}">'
+            f'<rect width="{W}" height="{H}" fill="#fff"/>'
+            f'<g filter="url(#blk)">'
+            + place(common.piece_hole(), piece[0], piece[1] + 3, "ph", 0.45, anchor=(0.5, 1))
+            + place(common.target_hole(), target[0], target[1], "th", anchor=(0.5, 0.5))
+            + "</g></mask>")
+    out += f"<defs>{black}{mask}</defs>"
+    out += f'<rect width="{W}" height="{H}" fill="#000" opacity="0.59" mask="url(#holes)"/>'
+    out += place(common.target_glow(), target[0], target[1], "tg", anchor=(0.5, 0.5))
+    cx, cy = target[0] - 120, target[1] + 10
+    out += place(common.touch_circle(), cx, cy, "tc", 0.7, anchor=(0.5, 0.5))
+    out += place(common.tap_finger(), cx + 80, cy + 90, "tf", 0.8, anchor=(0.5, 0.5))
+    return out
+
+
 def main():
     out_dir = os.path.join(os.path.dirname(HERE), "mock")
     os.makedirs(out_dir, exist_ok=True)
     for name, body in (("mock_day_play", play(False)), ("mock_night_play", play(True)),
                        ("mock_day_over", over(False)), ("mock_night_over", over(True)),
-                       ("mock_day_pause", pause(False)), ("mock_night_pause", pause(True))):
+                       ("mock_day_pause", pause(False)), ("mock_night_pause", pause(True)),
+                       ("mock_theme_panel", theme_panel()), ("mock_tutorial", tutorial())):
         with open(os.path.join(out_dir, name + ".svg"), "w") as f:
             f.write(doc(W, H, body))
 
