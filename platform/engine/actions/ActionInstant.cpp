@@ -1,0 +1,158 @@
+#include "engine/actions/ActionInstant.h"
+
+#include "engine/scene/Node.h"
+
+namespace engine {
+
+namespace {
+
+template <typename T>
+T* autoreleased(T* action) {
+    action->autorelease();
+    return action;
+}
+
+}  // namespace
+
+void ActionInstant::startWithTarget(Node* target) {
+    FiniteTimeAction::startWithTarget(target);
+    done_ = false;
+}
+
+void ActionInstant::step(float /*dt*/) {
+    // Done first: the update may remove or restart this very action.
+    done_ = true;
+    update(1);
+}
+
+Show* Show::create() {
+    return autoreleased(new Show());
+}
+
+void Show::update(float /*t*/) {
+    if (target_ != nullptr) {
+        target_->setVisible(true);
+    }
+}
+
+Show* Show::clone() const {
+    return Show::create();
+}
+ActionInstant* Show::reverse() const {
+    return Hide::create();
+}
+
+Hide* Hide::create() {
+    return autoreleased(new Hide());
+}
+
+void Hide::update(float /*t*/) {
+    if (target_ != nullptr) {
+        target_->setVisible(false);
+    }
+}
+
+Hide* Hide::clone() const {
+    return Hide::create();
+}
+ActionInstant* Hide::reverse() const {
+    return Show::create();
+}
+
+ToggleVisibility* ToggleVisibility::create() {
+    return autoreleased(new ToggleVisibility());
+}
+
+void ToggleVisibility::update(float /*t*/) {
+    if (target_ != nullptr) {
+        target_->setVisible(!target_->isVisible());
+    }
+}
+
+ToggleVisibility* ToggleVisibility::clone() const {
+    return ToggleVisibility::create();
+}
+ToggleVisibility* ToggleVisibility::reverse() const {
+    return ToggleVisibility::create();
+}
+
+RemoveSelf* RemoveSelf::create(bool cleanup) {
+    auto* action = new RemoveSelf();
+    action->cleanup_ = cleanup;
+    return autoreleased(action);
+}
+
+void RemoveSelf::update(float /*t*/) {
+    if (target_ != nullptr) {
+        target_->removeFromParentAndCleanup(cleanup_);
+    }
+}
+
+RemoveSelf* RemoveSelf::clone() const {
+    return RemoveSelf::create(cleanup_);
+}
+RemoveSelf* RemoveSelf::reverse() const {
+    return RemoveSelf::create(cleanup_);
+}
+
+Place* Place::create(const Vec2& position) {
+    auto* action = new Place();
+    action->position_ = position;
+    return autoreleased(action);
+}
+
+void Place::update(float /*t*/) {
+    if (target_ != nullptr) {
+        target_->setPosition(position_);
+    }
+}
+
+Place* Place::clone() const {
+    return Place::create(position_);
+}
+Place* Place::reverse() const {
+    return Place::create(position_);
+}
+
+CallFunc* CallFunc::create(std::function<void()> function) {
+    auto* action = new CallFunc();
+    action->function_ = std::move(function);
+    return autoreleased(action);
+}
+
+void CallFunc::update(float /*t*/) {
+    if (function_) {
+        // A copy: the call may drop the last reference to this action.
+        auto function = function_;
+        function();
+    }
+}
+
+CallFunc* CallFunc::clone() const {
+    return CallFunc::create(function_);
+}
+CallFunc* CallFunc::reverse() const {
+    return CallFunc::create(function_);
+}
+
+CallFuncN* CallFuncN::create(std::function<void(Node*)> function) {
+    auto* action = new CallFuncN();
+    action->function_ = std::move(function);
+    return autoreleased(action);
+}
+
+void CallFuncN::update(float /*t*/) {
+    if (function_) {
+        auto function = function_;
+        function(target_);
+    }
+}
+
+CallFuncN* CallFuncN::clone() const {
+    return CallFuncN::create(function_);
+}
+CallFuncN* CallFuncN::reverse() const {
+    return CallFuncN::create(function_);
+}
+
+}  // namespace engine
