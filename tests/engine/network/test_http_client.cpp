@@ -10,35 +10,38 @@
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
-#include "engine/scene/Director.h"
+#include "backend/testing/Harness.h"
 
 namespace engine {
 namespace {
 
+using testing::Harness;
 using testing::LoopbackHttpServer;
 using Reply = LoopbackHttpServer::Reply;
 using namespace std::chrono_literals;
 
+Harness::Options headless() {
+    Harness::Options options;
+    options.drawFrames = false;
+    return options;
+}
+
 class HttpClientTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        director_ = Director::getInstance();
-        director_->reset();
-        director_->setDrawingEnabled(false);
-    }
+    // Before the harness resets the director: no transfer may outlive the scheduler it reports to.
+    void TearDown() override { HttpClient::destroyInstance(); }
 
-    void TearDown() override {
-        HttpClient::destroyInstance();
-        director_->reset();
+    void step(int frames = 1) {
+        insideFrame_ = true;
+        harness_.step(frames);
+        insideFrame_ = false;
     }
 
     // Runs frames until `done` holds; each frame leaves the worker a moment. Bounded.
     template <typename Done>
     bool stepUntil(Done done) {
         for (int frame = 0; frame < 5000 && !done(); ++frame) {
-            insideFrame_ = true;
-            director_->mainLoop(1.0f / 60);
-            insideFrame_ = false;
+            step();
             if (!done()) {
                 std::this_thread::sleep_for(1ms);
             }
@@ -55,7 +58,7 @@ protected:
         return request;
     }
 
-    Director* director_ = nullptr;
+    Harness harness_{headless()};
     bool insideFrame_ = false;
 };
 
@@ -120,9 +123,7 @@ TEST_F(HttpClientTest, AnswerReachesTheCallbackOnTheMainThreadDuringAFrame) {
     EXPECT_EQ(received.header("Content-Type"), "application/json");
     EXPECT_EQ(received.body, "{\"app\":\"1033\"}");
 
-    for (int i = 0; i < 5; ++i) {
-        director_->mainLoop(1.0f / 60);
-    }
+    step(5);
     EXPECT_EQ(calls, 1);
 }
 
@@ -178,9 +179,7 @@ TEST_F(HttpClientTest, ManyConcurrentRequestsAreEachAnsweredOnce) {
     }
     ASSERT_TRUE(stepUntil([&] { return answers.size() == kRequests; }));
     // A few frames more: nothing is answered twice.
-    for (int i = 0; i < 5; ++i) {
-        director_->mainLoop(1.0f / 60);
-    }
+    step(5);
     EXPECT_EQ(failures, 0);
     for (const auto& [path, count] : answers) {
         EXPECT_EQ(count, 1) << path;
@@ -208,15 +207,13 @@ TEST_F(HttpClientTest, OverflowIsRefusedAndShutdownForgetsWhatIsInFlight) {
             }));
     }
     EXPECT_EQ(answered, 0);  // even a refusal waits for the next frame
-    director_->mainLoop(1.0f / 60);
+    step();
     EXPECT_GE(refused, 2);
     EXPECT_EQ(answered, refused);
 
     // The rest hang on the silent server; shutting down drops them without calling back.
     HttpClient::destroyInstance();
-    for (int i = 0; i < 3; ++i) {
-        director_->mainLoop(1.0f / 60);
-    }
+    step(3);
     EXPECT_EQ(answered, refused);
 }
 
