@@ -72,7 +72,6 @@ void Renderer::setDevice(std::unique_ptr<RenderDevice> device) {
         inFrame_ = false;
     }
     device_ = std::move(device);
-    viewport_[2] = viewport_[3] = 0;
 }
 
 void Renderer::setViewport(int x, int y, int width, int height) {

@@ -1,0 +1,167 @@
+#include "engine/drawables/RenderTexture.h"
+
+#include <cfloat>
+
+#include "engine/base/Log.h"
+#include "engine/data/FileUtils.h"
+#include "engine/drawables/Sprite.h"
+#include "engine/image/Image.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/scene/Director.h"
+
+namespace engine {
+namespace {
+
+constexpr const char* TAG = "RenderTexture";
+// Target switches sort before and after everything drawn into the picture.
+constexpr float FIRST = -FLT_MAX;
+constexpr float LAST = FLT_MAX;
+
+Renderer* renderer() {
+    return Director::getInstance()->getRenderer();
+}
+
+}  // namespace
+
+RenderTexture* RenderTexture::create(int width, int height) {
+    auto* rt = new RenderTexture();
+    if (!rt->initWithSize(width, height)) {
+        delete rt;
+        return nullptr;
+    }
+    rt->autorelease();
+    return rt;
+}
+
+RenderTexture::~RenderTexture() {
+    if (begun_) {
+        ENGINE_LOGW(TAG, "render texture destroyed between begin and end");
+    }
+}
+
+bool RenderTexture::initWithSize(int width, int height) {
+    Texture2D* texture = Texture2D::createRenderTarget(width, height);
+    if (texture == nullptr || !Node::init()) {
+        return false;
+    }
+    width_ = width;
+    height_ = height;
+    texture_ = texture;
+    sprite_ = Sprite::createWithTexture(texture);
+    // GL framebuffers store the bottom row first.
+    sprite_->setFlippedY(true);
+    return true;
+}
+
+Texture2D* RenderTexture::getTexture() const {
+    return texture_.get();
+}
+
+Mat4 RenderTexture::pictureProjection() const {
+    Size win = Director::getInstance()->getWinSize();
+    if (worldOrigin_ || win.width <= 0 || win.height <= 0) {
+        return Mat4::orthographic(0, float(width_), 0, float(height_), -1024, 1024);
+    }
+    // The win-size projection, scaled about the centre so one point is one pixel.
+    Mat4 world = Mat4::orthographic(0, win.width, 0, win.height, -1024, 1024);
+    return Mat4::scale(win.width / float(width_), win.height / float(height_)) * world;
+}
+
+void RenderTexture::begin() {
+    if (begun_) {
+        ENGINE_LOGW(TAG, "begin twice; ignored");
+        return;
+    }
+    begun_ = true;
+    Renderer* r = renderer();
+    Texture2D* target = texture_.get();
+    Mat4 projection = pictureProjection();
+    r->pushGroup(getGlobalZOrder());
+    // The texture outlives the queued work: the commands hold a reference.
+    RefPtr<Texture2D> hold(target);
+    r->addCustom(FIRST,
+                 [hold, projection](Renderer& rr) { rr.pushRenderTarget(hold.get(), projection); });
+}
+
+void RenderTexture::beginWithClear(float r, float g, float b, float a) {
+    beginWithClear(r, g, b, a, 1, 0);
+}
+
+void RenderTexture::beginWithClear(float r, float g, float b, float a, float, int) {
+    begin();
+    Color4F color(r, g, b, a);
+    renderer()->addCustom(FIRST, [color](Renderer& rr) { rr.clear(color); });
+}
+
+void RenderTexture::clear(float r, float g, float b, float a) {
+    if (!begun_) {
+        begin();
+        clear(r, g, b, a);
+        end();
+        return;
+    }
+    Color4F color(r, g, b, a);
+    renderer()->addCustom(0, [color](Renderer& rr) { rr.clear(color); });
+}
+
+void RenderTexture::visitNode(Node* node) {
+    if (node == nullptr) {
+        return;
+    }
+    Node* parent = node->getParent();
+    Mat4 parentTransform = parent ? parent->getNodeToWorldTransform() : Mat4::IDENTITY;
+    node->visit(renderer(), parentTransform, Node::FLAGS_TRANSFORM_DIRTY);
+}
+
+void RenderTexture::end() {
+    if (!begun_) {
+        ENGINE_LOGW(TAG, "end without begin; ignored");
+        return;
+    }
+    begun_ = false;
+    Renderer* r = renderer();
+    r->addCustom(LAST, [](Renderer& rr) { rr.popRenderTarget(); });
+    r->popGroup();
+    if (!r->isInFrame()) {
+        r->render();
+    }
+}
+
+std::unique_ptr<Image> RenderTexture::newImage() {
+    Renderer* r = renderer();
+    if (!r->hasDevice()) {
+        auto image = std::make_unique<Image>(width_, height_, Color4B::TRANSPARENT);
+        image->setPremultipliedAlpha(true);
+        return image;
+    }
+    if (!r->isInFrame()) {
+        r->render();
+    }
+    r->pushRenderTarget(texture_.get(), pictureProjection());
+    std::unique_ptr<Image> image = r->readPixels(0, 0, width_, height_);
+    r->popRenderTarget();
+    return image;
+}
+
+bool RenderTexture::saveToFile(const std::string& fileName) {
+    std::unique_ptr<Image> image = newImage();
+    if (!image) {
+        ENGINE_LOGW(TAG, "nothing to save to %s", fileName.c_str());
+        return false;
+    }
+    std::string path = fileName;
+    if (path.empty() || path[0] != '/') {
+        path = FileUtils::getInstance()->getWritablePath() + fileName;
+    }
+    return image->saveToFile(path, true);
+}
+
+void RenderTexture::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    if (sprite_) {
+        sprite_->setGlobalZOrder(getGlobalZOrder());
+        sprite_->visit(renderer, transform, flags | Node::FLAGS_TRANSFORM_DIRTY);
+    }
+}
+
+}  // namespace engine

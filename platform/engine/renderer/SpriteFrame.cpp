@@ -1,0 +1,57 @@
+#include "engine/renderer/SpriteFrame.h"
+
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCache.h"
+
+namespace engine {
+
+SpriteFrame* SpriteFrame::create(const std::string& filename, const Rect& rect) {
+    return create(filename, rect, false, Vec2(), rect.size);
+}
+
+SpriteFrame* SpriteFrame::create(const std::string& filename, const Rect& rect, bool rotated,
+                                 const Vec2& offset, const Size& originalSize) {
+    Texture2D* texture = TextureCache::getInstance().addImage(filename);
+    if (texture == nullptr) {
+        return nullptr;
+    }
+    return createWithTexture(texture, rect, rotated, offset, originalSize);
+}
+
+SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect) {
+    return createWithTexture(texture, rect, false, Vec2(), rect.size);
+}
+
+SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated,
+                                            const Vec2& offset, const Size& originalSize) {
+    auto* frame = new SpriteFrame();
+    frame->setTexture(texture);
+    frame->rect_ = rect;
+    frame->rotated_ = rotated;
+    frame->offset_ = offset;
+    frame->originalSize_ = originalSize;
+    frame->autorelease();
+    return frame;
+}
+
+SpriteFrame::~SpriteFrame() {
+    if (texture_ != nullptr) {
+        texture_->release();
+    }
+}
+
+void SpriteFrame::setTexture(Texture2D* texture) {
+    if (texture != nullptr) {
+        texture->retain();
+    }
+    if (texture_ != nullptr) {
+        texture_->release();
+    }
+    texture_ = texture;
+}
+
+SpriteFrame* SpriteFrame::clone() const {
+    return createWithTexture(texture_, rect_, rotated_, offset_, originalSize_);
+}
+
+}  // namespace engine
