@@ -13,6 +13,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Scheduler.h"
 
 namespace engine {
 namespace {
@@ -53,7 +54,9 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     }
     listener->node_ = node;
     listener->fixedPriority_ = 0;
-    listener->paused_ = !node->isRunning();
+    // A node paused by hand has its scheduler target paused too.
+    listener->paused_ =
+        !node->isRunning() || Director::getInstance()->getScheduler()->isTargetPaused(node);
     addListener(listener);
 }
 

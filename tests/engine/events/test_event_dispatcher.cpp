@@ -190,6 +190,8 @@ TEST_F(TouchFixture, PausedAndDetachedNodesGetNothingButHiddenOnesStillDo) {
     onNode(hidden, false, false);
     onNode(detached, false, false);
     paused->pause();
+    dispatcher()->addEventListenerWithSceneGraphPriority(listener("pausedLate", false, false),
+                                                         paused);
     hidden->setVisible(false);  // the touch-aware nodes decide on visibility themselves
     harness.touchDown(0, Vec2(1, 1));
     EXPECT_EQ(log, (Log{"hidden.began0"}));
@@ -197,11 +199,11 @@ TEST_F(TouchFixture, PausedAndDetachedNodesGetNothingButHiddenOnesStillDo) {
     paused->resume();
     scene->addChild(detached, 3);
     harness.touchDown(1, Vec2(1, 1));
-    EXPECT_EQ(log, (Log{"detached.began1", "paused.began1", "hidden.began1"}));
+    EXPECT_EQ(log, (Log{"detached.began1", "paused.began1", "pausedLate.began1", "hidden.began1"}));
     log.clear();
     detached->removeFromParent();
     harness.touchDown(2, Vec2(1, 1));
-    EXPECT_EQ(log, (Log{"paused.began2", "hidden.began2"}));
+    EXPECT_EQ(log, (Log{"paused.began2", "pausedLate.began2", "hidden.began2"}));
 }
 
 TEST_F(TouchFixture, SetPriorityReordersFixedListeners) {
