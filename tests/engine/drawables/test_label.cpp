@@ -180,3 +180,34 @@ TEST_F(LabelTest, DrawQueuesOneCommandPerBatch) {
     EXPECT_EQ(renderer.getStats().commands, 1u);
     EXPECT_EQ(renderer.getStats().quads, 14u);
 }
+
+TEST_F(LabelTest, BitmapFontLabelsPlaceGlyphsFromTheFntFile) {
+    const std::string fixtures =
+        std::string(CRUMBVALE_SOURCE_DIR) + "/tests/engine/drawables/fixtures/";
+    RefPtr<Label> label = Label::createWithBMFont(fixtures + "digits.fnt", "10 0");
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->getLabelType(), Label::Type::BMFONT);
+    // advances 13 - 1 (kerning) + 14 + 6 + 14, one line of 18
+    EXPECT_EQ(label->getContentSize(), Size(46, 18));
+    ASSERT_EQ(label->getBatches().size(), 1u);
+    const auto& quads = label->getBatches()[0].quads;
+    ASSERT_EQ(quads.size(), 3u);  // the space has no picture
+    // '1' at pen 0: left = xoffset 1, top = line top - yoffset 3
+    EXPECT_FLOAT_EQ(quads[0].tl.x, 1);
+    EXPECT_FLOAT_EQ(quads[0].tl.y, 15);
+    EXPECT_FLOAT_EQ(quads[0].br.y, 3);
+    EXPECT_FLOAT_EQ(quads[0].tl.u, 17.0f / 32);
+    EXPECT_FLOAT_EQ(quads[0].tl.v, 3.0f / 16);
+    EXPECT_FLOAT_EQ(quads[1].tl.x, 12);  // after the kerned advance
+
+    std::vector<std::string> lines;
+    setLogSink([&lines](LogPriority, const std::string&, const std::string& text) {
+        lines.push_back(text);
+    });
+    EXPECT_EQ(Label::createWithBMFont(fixtures + "nopage.fnt", "0"), nullptr);
+    EXPECT_EQ(Label::createWithBMFont(fixtures + "absent.fnt", "0"), nullptr);
+    EXPECT_GE(lines.size(), 2u);
+    // a failed switch keeps the font the label had
+    EXPECT_FALSE(label->setBMFontFilePath(fixtures + "absent.fnt"));
+    EXPECT_EQ(label->getContentSize(), Size(46, 18));
+}

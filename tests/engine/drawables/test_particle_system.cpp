@@ -2,6 +2,7 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
+#include "engine/data/FileUtils.h"
 #include "engine/drawables/ParticleSystem.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
@@ -144,4 +145,32 @@ TEST_F(ParticleSystemTest, DrawsOneBatchThroughTheRenderer) {
     renderer.endFrame();
     EXPECT_EQ(renderer.getStats().commands, 1u);
     EXPECT_EQ(renderer.getStats().quads, system->getParticleCount());
+}
+
+// Every effect the game ships loads with its picture and, when it has a duration, runs out.
+TEST_F(ParticleSystemTest, ShippedEffectsLoadAndFinish) {
+    const std::string root = std::string(CRUMBVALE_RESOURCES_DIR) + "/particles/";
+    int checked = 0;
+    for (const char* folder : {"particles_food_kitchen/", "particles_food_cookie/"}) {
+        for (const char* name : {"newRecord.plist", "broke_s01.plist", "broke_s06.plist",
+                                 "broke_effect2.plist", "broke_effect5.plist"}) {
+            const std::string file = root + folder + name;
+            if (!FileUtils::getInstance()->isFileExist(file))
+                continue;
+            RefPtr<ParticleSystem> system = ParticleSystem::create(file);
+            ASSERT_TRUE(system) << file;
+            EXPECT_NE(system->getTexture(), nullptr) << file;
+            system->setRandomSeed(1);
+            run(system, 10);
+            EXPECT_GT(system->getParticleCount(), 0u) << file;
+            if (system->getDuration() >= 0) {
+                run(system, 60 * 10);
+                EXPECT_EQ(system->getParticleCount(), 0u) << file;
+            }
+            ++checked;
+        }
+    }
+    if (checked == 0)
+        GTEST_SKIP() << "no particle assets";
+    EXPECT_TRUE(logged_.empty()) << logged_.front();
 }
