@@ -202,18 +202,26 @@ def night_bar():
 
 
 def night_sill(w=W, h=220):
-    """bg2 of the night look: a moonlit window sill where the tray pieces sit."""
-    defs = (lin("sill", [(0, "#6a5cc8"), (0.15, "#4a3f9c"), (1, "#241d5e")])
-            + lin("lip", [(0, "#b8acff"), (1, "#7062d0")])
-            + blur("ss", 6, 0, -4))
-    body = f'<rect x="0" y="16" width="{w}" height="40" fill="#000" opacity="0.35" filter="url(#ss)"/>'
-    body += f'<rect x="0" y="20" width="{w}" height="{h - 20}" fill="url(#sill)"/>'
-    body += f'<rect x="0" y="20" width="{w}" height="26" fill="url(#lip)"/>'
-    body += f'<rect x="0" y="20" width="{w}" height="4" fill="#ffffff" opacity="0.6"/>'
-    body += f'<rect x="0" y="46" width="{w}" height="6" fill="#1a1546" opacity="0.6"/>'
+    """bg2 of the night look: a shelf against a glowing back panel. The tray
+    pieces stand 30 points above its bottom edge, on the ledge."""
+    ledge = h - 46          # top of the ledge surface
+    defs = (lin("back", [(0, "#2e2770", 0.95), (1, "#1c1748", 0.95)])
+            + lin("surf", [(0, "#b8acff"), (1, "#8276e0")])
+            + lin("front", [(0, "#5b4fb8"), (1, "#342a80")])
+            + lin("gold", [(0, "#ffe9a0"), (1, "#e0a53a")])
+            + blur("ss", 6, 0, -3))
+    body = rrect(6, 10, w - 12, ledge, 36, 'fill="#000" opacity="0.35" filter="url(#ss)"')
+    body += rrect(10, 12, w - 20, ledge + 10, 34, 'fill="url(#back)"')
+    body += rrect(10, 12, w - 20, ledge + 10, 34, 'fill="none" stroke="url(#gold)" stroke-width="4"')
+    body += rrect(20, 22, w - 40, 8, 4, 'fill="#ffffff" opacity="0.12"')
     rng = random.Random(3)
-    for _ in range(40):
-        body += circle(rng.uniform(0, w), rng.uniform(70, h), rng.uniform(1, 2.2), 'fill="#b8acff" opacity="0.25"')
+    for _ in range(26):
+        x, y = rng.uniform(40, w - 40), rng.uniform(36, ledge - 14)
+        body += path(rounded_star_d(x, y, 4.5, 1.3, 4, -90, 0.1), 'fill="#fff3c4" opacity="0.35"')
+    body += f'<rect x="0" y="{ledge}" width="{w}" height="22" rx="8" fill="url(#surf)"/>'
+    body += f'<rect x="0" y="{ledge}" width="{w}" height="3" fill="#ffffff" opacity="0.7"/>'
+    body += f'<rect x="0" y="{ledge + 20}" width="{w}" height="{h - ledge - 20}" fill="url(#front)"/>'
+    body += f'<rect x="0" y="{ledge + 20}" width="{w}" height="3" fill="#1a1546" opacity="0.5"/>'
     return doc(w, h, body, defs)
 
 
