@@ -12,6 +12,7 @@
 #include "engine/base/Log.h"
 #include "engine/data/FileUtils.h"
 #include "engine/data/UserDefault.h"
+#include "engine/drawables/ParticleSystem.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "zt/ZTUtilsTimer.h"
@@ -485,6 +486,36 @@ void ZTUtils::setNodeAnchorPoint(engine::Node* node, const engine::Vec2& anchor)
     node->setAnchorPoint(anchor);
     node->setPosition(position.x + (anchor.x - old.x) * size.width * node->getScaleX(),
                       position.y + (anchor.y - old.y) * size.height * node->getScaleY());
+}
+
+// ---- Particles --------------------------------------------------------------------------------
+
+engine::ParticleSystem* ZTUtils::playParticle(const std::string& file, engine::Node* parent,
+                                              int zOrder, bool autoRemoveOnFinish,
+                                              bool atParentMiddle, const engine::Vec2& position,
+                                              float scale, float duration) {
+    if (parent == nullptr) {
+        logDebug("playParticle", "no parent for " + file);
+        return nullptr;
+    }
+    engine::ParticleSystem* particles = engine::ParticleSystem::create(file);
+    if (particles == nullptr) {
+        logDebug("playParticle", "cannot load " + file);
+        return nullptr;
+    }
+    particles->setAutoRemoveOnFinish(autoRemoveOnFinish);
+    if (duration > 0) {
+        particles->setDuration(duration);
+    }
+    particles->setScale(scale);
+    if (atParentMiddle) {
+        const engine::Size& size = parent->getContentSize();
+        particles->setPosition(size.width / 2, size.height / 2);
+    } else {
+        particles->setPosition(position);
+    }
+    parent->addChild(particles, zOrder, file);
+    return particles;
 }
 
 // ---- Angles -----------------------------------------------------------------------------------

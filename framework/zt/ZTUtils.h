@@ -9,7 +9,8 @@
 
 namespace engine {
 class Node;
-}
+class ParticleSystem;
+}  // namespace engine
 
 // Static helpers shared by the whole game. Everything here runs on the main thread.
 // Diagnostics go to the platform log at debug priority, tag "ZTUtils", as "function: message".
@@ -140,7 +141,15 @@ public:
     static std::string getCompassBIStyleDeviceType();
 
     // ---- Particles --------------------------------------------------------------------------
-    // playParticle joins once the particle system exists.
+
+    // Particles from `file`, added to `parent` at `zOrder` under the file name: at `position` in
+    // the parent, or at the middle of its content when `atParentMiddle`. `duration` > 0 replaces
+    // the file's. Null (one log line) without a parent or when the file does not load.
+    static engine::ParticleSystem* playParticle(const std::string& file, engine::Node* parent,
+                                                int zOrder, bool autoRemoveOnFinish = true,
+                                                bool atParentMiddle = false,
+                                                const engine::Vec2& position = engine::Vec2::ZERO,
+                                                float scale = 1.0f, float duration = 0.0f);
 
     // ---- Native-host bridge (ZTUtilsBridge*.cpp) --------------------------------------------
     // Action codes to the host, the host's callbacks and the device questions go here.
