@@ -6,8 +6,9 @@
 namespace engine {
 
 // What AudioEngine needs from a sound device: decoded files kept by path, and voices started and
-// steered by the ids AudioEngine hands out. Everything here is called on the main thread only;
-// a backend whose device reports from another thread queues those reports for takeFinished().
+// steered by the ids AudioEngine hands out. Paths are the game's file names; a backend finds the
+// files itself. Everything here is called on the main thread only; a backend whose device
+// reports from another thread queues those reports for takeFinished().
 class AudioBackend {
 public:
     virtual ~AudioBackend() = default;

@@ -17,8 +17,7 @@ namespace {
 const char* const kTag = "AudioEngine";
 
 struct Sound {
-    std::string filePath;  // as the caller named it
-    std::string fullPath;  // as the backend knows it
+    std::string filePath;
     bool loop = false;
     float volume = 1.0f;
     AudioState state = AudioState::PLAYING;
@@ -38,15 +37,17 @@ struct World {
     std::unique_ptr<AudioBackend> backend;
     DeviceState device = DeviceState::Closed;
     std::map<int, Sound> sounds;
-    std::set<std::string> loaded;  // full paths the backend holds
+    std::set<std::string> loaded;  // files the backend holds decoded
     Settings settings;
     int nextId = 0;
     bool frameHooked = false;
 };
 
+// Never destroyed: closing the device from a static destructor would race SDL's own shutdown.
+// A program that wants the device closed calls AudioEngine::end().
 World& world() {
-    static World instance;
-    return instance;
+    static World* instance = new World();
+    return *instance;
 }
 
 float clampVolume(float volume) {
@@ -55,10 +56,6 @@ float clampVolume(float volume) {
         return 0.0f;
     }
     return std::min(volume, 1.0f);
-}
-
-std::string resolvePath(const std::string& filePath) {
-    return filePath;
 }
 
 float gainOf(int id, const Sound& sound) {
@@ -121,17 +118,17 @@ bool ensureOpen() {
     return true;
 }
 
-bool ensureLoaded(const std::string& filePath, const std::string& fullPath) {
+bool ensureLoaded(const std::string& filePath) {
     World& w = world();
-    if (w.loaded.count(fullPath) != 0) {
+    if (w.loaded.count(filePath) != 0) {
         return true;
     }
     std::string error;
-    if (!w.backend->load(fullPath, &error)) {
+    if (!w.backend->load(filePath, &error)) {
         ENGINE_LOGE(kTag, "cannot play %s: %s", filePath.c_str(), error.c_str());
         return false;
     }
-    w.loaded.insert(fullPath);
+    w.loaded.insert(filePath);
     return true;
 }
 
@@ -188,7 +185,7 @@ void AudioEngine::end() {
 void AudioEngine::preload(const std::string& filePath, PreloadCallback callback) {
     bool ok = false;
     if (ensureOpen()) {
-        ok = ensureLoaded(filePath, resolvePath(filePath));
+        ok = ensureLoaded(filePath);
     }
     if (callback) {
         callback(ok);
@@ -205,8 +202,7 @@ int AudioEngine::play2d(const std::string& filePath, bool loop, float volume, bo
                     w.settings.maxInstances);
         return INVALID_AUDIO_ID;
     }
-    std::string fullPath = resolvePath(filePath);
-    if (!ensureLoaded(filePath, fullPath)) {
+    if (!ensureLoaded(filePath)) {
         return INVALID_AUDIO_ID;
     }
     int id = w.nextId;
@@ -217,10 +213,9 @@ int AudioEngine::play2d(const std::string& filePath, bool loop, float volume, bo
     }
     Sound sound;
     sound.filePath = filePath;
-    sound.fullPath = fullPath;
     sound.loop = loop;
     sound.volume = clampVolume(volume);
-    if (!w.backend->start(id, fullPath, loop, gainOf(id, sound))) {
+    if (!w.backend->start(id, filePath, loop, gainOf(id, sound))) {
         w.settings.sparedId = sparedBefore;
         ENGINE_LOGW(kTag, "cannot play %s: no free voice", filePath.c_str());
         return INVALID_AUDIO_ID;
@@ -334,7 +329,7 @@ float AudioEngine::getDuration(int audioId) {
     if (sound == nullptr) {
         return TIME_UNKNOWN;
     }
-    float seconds = world().backend->getDuration(sound->fullPath);
+    float seconds = world().backend->getDuration(sound->filePath);
     return seconds < 0.0f ? TIME_UNKNOWN : seconds;
 }
 
@@ -355,14 +350,13 @@ void AudioEngine::setFinishCallback(int audioId, FinishCallback callback) {
 
 void AudioEngine::uncache(const std::string& filePath) {
     World& w = world();
-    std::string fullPath = resolvePath(filePath);
     for (int id : liveIds()) {
-        if (w.sounds.at(id).fullPath == fullPath) {
+        if (w.sounds.at(id).filePath == filePath) {
             stop(id);
         }
     }
-    if (w.loaded.erase(fullPath) != 0) {
-        w.backend->unload(fullPath);
+    if (w.loaded.erase(filePath) != 0) {
+        w.backend->unload(filePath);
     }
 }
 
@@ -437,7 +431,7 @@ void AudioEngine::update() {
         }
         Sound& sound = it->second;
         // Looping was switched on after a one-shot start: go round again.
-        if (sound.loop && w.backend->start(id, sound.fullPath, true, gainOf(id, sound))) {
+        if (sound.loop && w.backend->start(id, sound.filePath, true, gainOf(id, sound))) {
             continue;
         }
         ended.emplace_back(id, std::move(sound));

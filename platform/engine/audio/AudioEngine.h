@@ -12,7 +12,8 @@ namespace engine {
 enum class AudioState { ERROR = -1, INITIALIZING, PLAYING, PAUSED };
 
 // The game's sound player: every sound started gets an id to steer it by. Main thread only.
-// Paths go through FileUtils' search paths. A file that is missing or cannot be decoded gets
+// File names go through FileUtils' search paths; a file is cached under the name it was played
+// by. A file that is missing or cannot be decoded gets
 // INVALID_AUDIO_ID and one log line (tag "AudioEngine"); an unknown id reads as ERROR and every
 // call on it does nothing.
 //

@@ -4,9 +4,11 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "engine/base/Log.h"
+#include "engine/data/FileUtils.h"
 
 namespace engine {
 namespace {
@@ -20,9 +22,10 @@ constexpr int kBufferFrames = 1024;
 constexpr int kInitialVoices = 16;
 
 // The mixer's finished hook is a plain function; it reaches the open backend through here.
+// Never destroyed, as the audio thread may still call in while the process exits.
 std::mutex& routeMutex() {
-    static std::mutex mutex;
-    return mutex;
+    static std::mutex* mutex = new std::mutex();
+    return *mutex;
 }
 
 MixerAudioBackend*& openBackend() {
@@ -120,12 +123,24 @@ bool MixerAudioBackend::load(const std::string& path, std::string* error) {
         *error = "audio device is not open";
         return false;
     }
-    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
-    if (file == nullptr) {
+    FileUtils* files = FileUtils::getInstance();
+    std::string fullPath = files->fullPathForFilename(path);
+    if (fullPath.empty()) {
         *error = "file not found";
         return false;
     }
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 1);
+    Data bytes = files->getDataFromFile(fullPath);
+    if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) {
+        *error = bytes.empty() ? "empty or unreadable file" : "file too large";
+        return false;
+    }
+    // The chunk is decoded whole, so the bytes may go once it is made.
+    SDL_RWops* memory = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (memory == nullptr) {
+        *error = SDL_GetError();
+        return false;
+    }
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(memory, 1);
     if (chunk == nullptr) {
         *error = std::string("cannot decode: ") + Mix_GetError();
         return false;

@@ -13,9 +13,9 @@ struct Mix_Chunk;
 
 namespace engine {
 
-// Plays through SDL2_mixer: every file is decoded whole into a chunk (WAV, MP3, OGG), every
-// voice is a mixer channel. Runs headless on SDL's dummy audio driver. Only one may be open at
-// a time (the mixer's channel-finished hook is global).
+// Plays through SDL2_mixer: every file (found and read through FileUtils) is decoded whole into
+// a chunk (WAV, MP3, OGG), every voice is a mixer channel. Runs headless on SDL's dummy audio
+// driver. Only one may be open at a time (the mixer's channel-finished hook is global).
 class MixerAudioBackend : public AudioBackend {
 public:
     MixerAudioBackend() = default;

@@ -17,6 +17,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/MixerAudioBackend.h"
 #include "engine/base/Log.h"
+#include "engine/data/FileUtils.h"
 
 namespace engine {
 namespace {
@@ -67,6 +68,7 @@ protected:
 
     void TearDown() override {
         AudioEngine::end();
+        FileUtils::destroyInstance();
         setLogSink(nullptr);
     }
 
@@ -175,6 +177,17 @@ TEST_F(MixerAudioTest, MissingAndBrokenFilesGiveInvalidIdAndOneLogLine) {
     }
     EXPECT_EQ(Mix_Playing(-1), 0);
     EXPECT_NE(AudioEngine::play2d(kBeepWav), AudioEngine::INVALID_AUDIO_ID);
+}
+
+TEST_F(MixerAudioTest, NamesAreFoundThroughTheSearchPaths) {
+    EXPECT_EQ(AudioEngine::play2d("beep.wav"), AudioEngine::INVALID_AUDIO_ID);
+    FileUtils::getInstance()->addSearchPath(kFixtures);
+    int id = AudioEngine::play2d("beep.wav");
+    EXPECT_EQ(AudioEngine::getState(id), AudioState::PLAYING);
+    std::string heard;
+    AudioEngine::setFinishCallback(id, [&](int, const std::string& path) { heard = path; });
+    EXPECT_TRUE(waitFor([&] { return !heard.empty(); }));
+    EXPECT_EQ(heard, "beep.wav");
 }
 
 TEST_F(MixerAudioTest, UncacheStopsAndFreesThenPlaysAgain) {
