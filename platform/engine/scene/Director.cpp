@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "engine/actions/ActionManager.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
@@ -14,13 +15,6 @@
 #include "engine/scene/TransitionFade.h"
 #include "engine/scene/TransitionScene.h"
 #include "engine/scene/View.h"
-
-// Until the action manager is in the tree, nodes run no actions.
-#if __has_include("engine/actions/ActionManager.h") && \
-                  __has_include("engine/actions/ActionManager.cpp")
-#include "engine/actions/ActionManager.h"
-#define ENGINE_HAS_ACTION_MANAGER 1
-#endif
 
 namespace engine {
 namespace {
@@ -49,12 +43,10 @@ Director::Director()
       eventDispatcher_(std::make_unique<EventDispatcher>()),
       input_(std::make_unique<Input>()),
       renderer_(std::make_unique<Renderer>()) {
-#ifdef ENGINE_HAS_ACTION_MANAGER
     actionManager_ = new ActionManager();
     ActionManager* actions = actionManager_;
     scheduler_->scheduleUpdate(actions, kPrioritySystem, false,
                                [actions](float dt) { actions->update(dt); });
-#endif
 }
 
 Director::~Director() = default;
@@ -414,9 +406,7 @@ void Director::reset() {
     scheduler_->unscheduleAll();
     scheduler_->clearMainThreadQueue();
     scheduler_->setTimeScale(1);
-#ifdef ENGINE_HAS_ACTION_MANAGER
     actionManager_->removeAllActions();
-#endif
     eventDispatcher_->removeAllEventListeners();
     eventDispatcher_->setEnabled(true);
     input_->clear();

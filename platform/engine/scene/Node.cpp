@@ -3,18 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/Touch.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
-
-// Until the action manager is in the tree, nodes run no actions.
-#if __has_include("engine/actions/ActionManager.h") && \
-                  __has_include("engine/actions/ActionManager.cpp")
-#include "engine/actions/ActionManager.h"
-#define ENGINE_HAS_ACTION_MANAGER 1
-#endif
 
 namespace engine {
 namespace {
@@ -665,23 +659,18 @@ void Node::unscheduleAllCallbacks() {
 
 void Node::pause() {
     scheduler_->pauseTarget(this);
-#ifdef ENGINE_HAS_ACTION_MANAGER
     actionManager_->pauseTarget(this);
-#endif
     eventDispatcher_->pauseEventListenersForTarget(this);
 }
 
 void Node::resume() {
     scheduler_->resumeTarget(this);
-#ifdef ENGINE_HAS_ACTION_MANAGER
     actionManager_->resumeTarget(this);
-#endif
     eventDispatcher_->resumeEventListenersForTarget(this);
 }
 
 // --- actions ---
 
-#ifdef ENGINE_HAS_ACTION_MANAGER
 Action* Node::runAction(Action* action) {
     if (action == nullptr) {
         ENGINE_LOGE(kLogTag, "runAction: null action ignored");
@@ -714,21 +703,6 @@ Action* Node::getActionByTag(int tag) const {
 size_t Node::getNumberOfRunningActions() const {
     return static_cast<size_t>(actionManager_->getNumberOfRunningActionsInTarget(this));
 }
-#else
-Action* Node::runAction(Action* action) {
-    return action;
-}
-void Node::stopAllActions() {}
-void Node::stopAction(Action*) {}
-void Node::stopActionByTag(int) {}
-void Node::stopAllActionsByTag(int) {}
-Action* Node::getActionByTag(int) const {
-    return nullptr;
-}
-size_t Node::getNumberOfRunningActions() const {
-    return 0;
-}
-#endif
 
 // --- drawing ---
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/drawables/LayerColor.h"
 #include "engine/scene/Director.h"
 
 namespace engine {
@@ -44,7 +45,7 @@ void TransitionFade::onEnter() {
     getInScene()->setVisible(false);
     Node* overlay = overlayFactory() ? overlayFactory()(color_) : nullptr;
     if (overlay == nullptr) {
-        overlay = Node::create();
+        overlay = LayerColor::create(Color4B(color_, 0));
     }
     overlay->setContentSize(Director::getInstance()->getWinSize());
     overlay->setColor(color_);

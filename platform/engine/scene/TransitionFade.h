@@ -22,8 +22,7 @@ public:
     // The full-screen node that carries the fade colour; its opacity goes 0 -> 255 -> 0.
     Node* getOverlay() const { return overlay_; }
 
-    // Makes the overlay node (a colour layer from the drawables); without one the overlay is a
-    // plain node, which draws nothing but still times the fade.
+    // Replaces the overlay (a colour layer by default); an empty factory restores the default.
     using OverlayFactory = std::function<Node*(const Color3B& color)>;
     static void setOverlayFactory(OverlayFactory factory);
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "backend/testing/HarnessTest.h"
+#include "engine/actions/ActionInterval.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Node.h"
@@ -559,6 +560,39 @@ TEST_F(HarnessTest, FindsNodesByNamePath) {
     EXPECT_EQ(harness.find(""), scene);
     EXPECT_EQ(harness.find("dialog/cancel"), nullptr);
     EXPECT_EQ(harness.findAnywhere("ok"), ok);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(NodeActions, RunThroughTheDirectorAndFollowTheNodesLife) {
+    Harness h;
+    Scene* scene = Scene::create();
+    h.runScene(scene);
+    RefPtr<Node> node = Node::create();
+    Action* move = node->runAction(MoveTo::create(1.0f, Vec2(60, 0)));
+    move->setTag(5);
+    EXPECT_EQ(node->getActionByTag(5), move);
+    h.advance(0.5f);
+    EXPECT_EQ(node->getPositionX(), 0);  // not running: the action waits
+    scene->addChild(node);
+    h.advance(0.5f);
+    EXPECT_NEAR(node->getPositionX(), 30, 2.0f);
+    node->removeFromParentAndCleanup(false);  // paused, kept
+    h.advance(1.0f);
+    const float held = node->getPositionX();
+    EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+    scene->addChild(node);
+    h.advance(1.0f);
+    EXPECT_GT(node->getPositionX(), held);
+    EXPECT_FLOAT_EQ(node->getPositionX(), 60);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+    node->runAction(MoveBy::create(1.0f, Vec2(10, 0)));
+    node->removeFromParent();  // cleanup stops it
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
 }
 
 }  // namespace
