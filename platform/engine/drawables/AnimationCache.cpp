@@ -1,6 +1,7 @@
 #include "engine/drawables/AnimationCache.h"
 
 #include "engine/base/Log.h"
+#include "engine/data/FileUtils.h"
 #include "engine/drawables/Animation.h"
 #include "engine/renderer/SpriteFrameCache.h"
 
@@ -79,6 +80,27 @@ void AnimationCache::addAnimationsWithDictionary(const ValueMap& dictionary) {
         animation->setRestoreOriginalFrame(get("restoreOriginalFrame").asBool());
         addAnimation(animation, name);
     }
+}
+
+bool AnimationCache::addAnimationsWithFile(const std::string& plist) {
+    const std::string path = FileUtils::getInstance()->fullPathForFilename(plist);
+    const ValueMap dictionary =
+        path.empty() ? ValueMap() : FileUtils::getInstance()->getValueMapFromFile(path);
+    if (dictionary.find("animations") == dictionary.end()) {
+        ENGINE_LOGE(kTag, "animation file %s missing or without animations", plist.c_str());
+        return false;
+    }
+    auto properties = dictionary.find("properties");
+    if (properties != dictionary.end()) {
+        auto sheets = properties->second.asValueMap().find("spritesheets");
+        if (sheets != properties->second.asValueMap().end()) {
+            for (const Value& sheet : sheets->second.asValueVector()) {
+                SpriteFrameCache::getInstance().addSpriteFramesWithFile(sheet.asString());
+            }
+        }
+    }
+    addAnimationsWithDictionary(dictionary);
+    return true;
 }
 
 }  // namespace engine

@@ -25,6 +25,9 @@ public:
     // delayUnits}], delayPerUnit, loops, restoreOriginalFrame}, frames named in the sprite-frame
     // cache. Animations with no known frame are skipped with a log line.
     void addAnimationsWithDictionary(const ValueMap& dictionary);
+    // An animation plist; the sprite sheets its "properties" name are loaded first. False (one
+    // log line) when the file is missing or has no animations.
+    bool addAnimationsWithFile(const std::string& plist);
 
 private:
     AnimationCache() = default;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "engine/base/AutoreleasePool.h"
+#include "engine/data/FileUtils.h"
 #include "engine/drawables/Animate.h"
 #include "engine/drawables/Animation.h"
 #include "engine/drawables/AnimationCache.h"
@@ -101,7 +104,7 @@ TEST_F(AnimateTest, RestoresTheOriginalFrameWhenAskedAndReversePlaysBackwards) {
     EXPECT_EQ(Animate::create(Animation::create()), nullptr);
 }
 
-TEST_F(AnimateTest, CacheReadsAnimationDictionaries) {
+TEST_F(AnimateTest, CacheReadsAnimationFiles) {
     SpriteFrameCache::getInstance().addSpriteFrame(frames_[0], "anim_test_a.png");
     SpriteFrameCache::getInstance().addSpriteFrame(frames_[1], "anim_test_b.png");
     auto frameEntry = [](const char* name, float units) {
@@ -125,8 +128,15 @@ TEST_F(AnimateTest, CacheReadsAnimationDictionaries) {
     ValueMap root;
     root["animations"] = Value(animations);
 
+    char dir[] = "/tmp/animXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string file = std::string(dir) + "/animations.plist";
+    ASSERT_TRUE(FileUtils::getInstance()->writeValueMapToFile(root, file));
+
     AnimationCache& cache = AnimationCache::getInstance();
-    cache.addAnimationsWithDictionary(root);
+    EXPECT_FALSE(cache.addAnimationsWithFile(std::string(dir) + "/absent.plist"));
+    ASSERT_TRUE(cache.addAnimationsWithFile(file));
+    FileUtils::getInstance()->removeDirectory(dir);
     Animation* loaded = cache.getAnimation("blink");
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->getFrames().size(), 2u);
