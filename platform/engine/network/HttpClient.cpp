@@ -1,5 +1,6 @@
 #include "engine/network/HttpClient.h"
 
+#include <cstdlib>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -56,6 +57,9 @@ HttpClient* HttpClient::getInstance() {
     HttpClient*& instance = instanceSlot();
     if (instance == nullptr) {
         instance = new HttpClient();
+        // The worker must not outlive main(): join it on the way out.
+        static const bool joinedAtExit = std::atexit(&HttpClient::destroyInstance) == 0;
+        (void)joinedAtExit;
     }
     return instance;
 }

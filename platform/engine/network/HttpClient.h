@@ -16,7 +16,7 @@ class HttpWorker;
 // produces a failed response.
 //
 // Main thread only. destroyInstance() stops the worker and forgets what is still in flight (those
-// callbacks never run); call it before the director and its scheduler go away.
+// callbacks never run); tests call it between cases, and it runs by itself at exit.
 class HttpClient {
 public:
     static constexpr std::chrono::milliseconds kDefaultConnectTimeout{10000};
