@@ -38,6 +38,8 @@ public:
     float getRate() const { return param_; }
     float getPeriod() const { return param_; }
 
+    // The curve straight into the inner action: one virtual call less in the hot loop.
+    void update(float t) override { inner_->update(tween::apply(Curve, t, param_)); }
     EaseCurve* clone() const override;
     // Null when the inner action has no reverse.
     ActionEase* reverse() const override;

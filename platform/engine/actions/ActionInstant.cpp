@@ -1,5 +1,6 @@
 #include "engine/actions/ActionInstant.h"
 
+#include "engine/drawables/Sprite.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -112,6 +113,44 @@ Place* Place::clone() const {
 }
 Place* Place::reverse() const {
     return Place::create(position_);
+}
+
+FlipX* FlipX::create(bool flipped) {
+    auto* action = new FlipX();
+    action->flipped_ = flipped;
+    return autoreleased(action);
+}
+
+void FlipX::update(float /*t*/) {
+    if (auto* sprite = dynamic_cast<Sprite*>(target_)) {
+        sprite->setFlippedX(flipped_);
+    }
+}
+
+FlipX* FlipX::clone() const {
+    return FlipX::create(flipped_);
+}
+FlipX* FlipX::reverse() const {
+    return FlipX::create(!flipped_);
+}
+
+FlipY* FlipY::create(bool flipped) {
+    auto* action = new FlipY();
+    action->flipped_ = flipped;
+    return autoreleased(action);
+}
+
+void FlipY::update(float /*t*/) {
+    if (auto* sprite = dynamic_cast<Sprite*>(target_)) {
+        sprite->setFlippedY(flipped_);
+    }
+}
+
+FlipY* FlipY::clone() const {
+    return FlipY::create(flipped_);
+}
+FlipY* FlipY::reverse() const {
+    return FlipY::create(!flipped_);
 }
 
 CallFunc* CallFunc::create(std::function<void()> function) {

@@ -82,6 +82,31 @@ private:
     Vec2 position_;
 };
 
+// Mirrors a sprite (other nodes are left alone). The reverse flips back.
+class FlipX : public ActionInstant {
+public:
+    static FlipX* create(bool flipped);
+    void update(float t) override;
+    FlipX* clone() const override;
+    FlipX* reverse() const override;
+
+private:
+    FlipX() = default;
+    bool flipped_ = true;
+};
+
+class FlipY : public ActionInstant {
+public:
+    static FlipY* create(bool flipped);
+    void update(float t) override;
+    FlipY* clone() const override;
+    FlipY* reverse() const override;
+
+private:
+    FlipY() = default;
+    bool flipped_ = true;
+};
+
 class CallFunc : public ActionInstant {
 public:
     static CallFunc* create(std::function<void()> function);

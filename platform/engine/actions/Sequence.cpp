@@ -44,6 +44,21 @@ void Sequence::abandon() {
     }
 }
 
+size_t Sequence::findPart(double time) const {
+    const double reached = time + kTimeEpsilon;
+    // Most frames stay in the running part.
+    if (current_ >= 0 && reached < ends_[current_] &&
+        (current_ == 0 || reached >= ends_[current_ - 1])) {
+        return static_cast<size_t>(current_);
+    }
+    for (size_t i = 0; i < ends_.size(); ++i) {
+        if (reached < ends_[i]) {
+            return i;
+        }
+    }
+    return ends_.size() - 1;
+}
+
 void Sequence::startPart(size_t index) {
     current_ = static_cast<int>(index);
     actions_[index]->startWithTarget(target_);
@@ -70,12 +85,7 @@ void Sequence::update(float t) {
     // sequence belongs to the last part, and so does any overshoot of an ease.
     size_t part = last;
     if (t < 1) {
-        for (size_t i = 0; i <= last; ++i) {
-            if (time + kTimeEpsilon < ends_[i]) {
-                part = i;
-                break;
-            }
-        }
+        part = findPart(time);
     }
 
     if (current_ < static_cast<int>(part)) {

@@ -32,6 +32,8 @@ public:
 
 private:
     Sequence() = default;
+    // The part that owns this moment: the first that ends after it.
+    size_t findPart(double time) const;
     void startPart(size_t index);
     // Ends a part at t; false when a call-back interrupted this sequence meanwhile.
     bool finishPart(size_t index, float t, unsigned runId);

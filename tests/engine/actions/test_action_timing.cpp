@@ -16,6 +16,7 @@
 #include "engine/actions/Spawn.h"
 #include "engine/actions/Speed.h"
 #include "engine/actions/TargetedAction.h"
+#include "engine/drawables/Sprite.h"
 
 namespace engine {
 namespace {
@@ -475,6 +476,15 @@ TEST_F(TimingTest, InstantActionsChangeTheNode) {
     run(Show::create());
     frames(1);
     EXPECT_TRUE(node->isVisible());
+
+    RefPtr<Sprite> sprite = Sprite::create();
+    ASSERT_NE(sprite.get(), nullptr);
+    FlipX* flip = FlipX::create(true);
+    run(Sequence::create(flip, FlipY::create(true), flip->reverse()->clone()), sprite);
+    run(FlipX::create(true));  // not a sprite: nothing happens
+    frames(1);
+    EXPECT_FALSE(sprite->isFlippedX());
+    EXPECT_TRUE(sprite->isFlippedY());
 }
 
 TEST_F(TimingTest, TargetedActionWorksOnTheOtherNode) {
