@@ -3,8 +3,10 @@
 #include <stdlib.h>
 
 #include <string>
+#include <vector>
 
 #include "backend/testing/HarnessTest.h"
+#include "engine/base/Log.h"
 #include "engine/data/FileUtils.h"
 #include "engine/data/UserDefault.h"
 #include "zt/ZTUtils.h"
@@ -77,8 +79,20 @@ TEST_F(ZTUtilsStorage, FoldersAreMadeInsideTheWritableFolderOnly) {
     EXPECT_TRUE(FileUtils::getInstance()->isDirectoryExist(folder_ + "thumbs/"));
     EXPECT_EQ(ZTUtils::getWritableFolderPath(""), folder_);
 
-    // Names that would climb out are refused: the writable folder itself, nothing created.
+    // Names that would climb out are refused: the writable folder itself, nothing created, and
+    // one debug line says why.
+    std::vector<std::string> lines;
+    const engine::LogPriority priority = engine::getLogPriority();
+    engine::setLogPriority(engine::LogPriority::Debug);
+    engine::setLogSink([&](engine::LogPriority, const std::string& tag, const std::string& text) {
+        lines.push_back(tag + " " + text);
+    });
     EXPECT_EQ(ZTUtils::getWritableFolderPath("../escape"), folder_);
+    engine::setLogSink({});
+    engine::setLogPriority(priority);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("ZTUtils getWritableFolderPath: ", 0), 0u) << lines[0];
+
     EXPECT_EQ(ZTUtils::getWritableFolderPath("a/../../escape"), folder_);
     EXPECT_EQ(ZTUtils::getWritableFolderPath("/etc/crumbvale"), folder_);
     EXPECT_FALSE(FileUtils::getInstance()->isDirectoryExist(folder_ + "../escape"));
