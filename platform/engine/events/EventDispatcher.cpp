@@ -420,7 +420,7 @@ void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* us
 }
 
 void EventDispatcher::dispatchEvent(Event* event) {
-    if (!enabled_ || event == nullptr) {
+    if (event == nullptr || (!enabled_ && event->getType() != Event::Type::CUSTOM)) {
         return;
     }
     ++inDispatch_;

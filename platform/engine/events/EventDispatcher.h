@@ -49,7 +49,8 @@ public:
     // For fixed-priority listeners only.
     void setPriority(EventListener* listener, int fixedPriority);
 
-    // While disabled nothing is dispatched (scene transitions switch it off).
+    // While disabled no touch or key reaches a listener (scene transitions switch it off).
+    // Custom events still go out: host and game notifications must not be lost to a fade.
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool isEnabled() const { return enabled_; }
 

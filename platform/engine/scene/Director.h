@@ -85,6 +85,8 @@ public:
     // Pixel size of the surface: the view's, or the one set here when there is no view.
     Size getFrameSize() const;
     void setFrameSize(const Size& size);
+    // The view's surface changed size (window resized): recomputes the fit.
+    void frameSizeChanged() { updateDesignResolution(); }
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
     Size getDesignResolutionSize() const { return designSize_; }
     ResolutionPolicy getResolutionPolicy() const { return policy_; }

@@ -503,9 +503,24 @@ void Node::setCascadeOpacityEnabled(bool enabled) {
         return;
     }
     cascadeOpacityEnabled_ = enabled;
-    // Children show their own opacity again, or this node's displayed one times theirs.
+    if (enabled) {
+        updateCascadeOpacity();
+    } else {
+        disableCascadeOpacity();
+    }
+}
+
+void Node::updateCascadeOpacity() {
+    uint8_t parentOpacity = 255;
+    if (parent_ != nullptr && parent_->isCascadeOpacityEnabled()) {
+        parentOpacity = parent_->getDisplayedOpacity();
+    }
+    updateDisplayedOpacity(parentOpacity);
+}
+
+void Node::disableCascadeOpacity() {
     for (Node* child : children_) {
-        child->updateDisplayedOpacity(enabled ? displayedOpacity_ : 255);
+        child->updateDisplayedOpacity(255);
     }
 }
 
@@ -535,8 +550,24 @@ void Node::setCascadeColorEnabled(bool enabled) {
         return;
     }
     cascadeColorEnabled_ = enabled;
+    if (enabled) {
+        updateCascadeColor();
+    } else {
+        disableCascadeColor();
+    }
+}
+
+void Node::updateCascadeColor() {
+    Color3B parentColor = Color3B::WHITE;
+    if (parent_ != nullptr && parent_->isCascadeColorEnabled()) {
+        parentColor = parent_->getDisplayedColor();
+    }
+    updateDisplayedColor(parentColor);
+}
+
+void Node::disableCascadeColor() {
     for (Node* child : children_) {
-        child->updateDisplayedColor(enabled ? displayedColor_ : Color3B::WHITE);
+        child->updateDisplayedColor(Color3B::WHITE);
     }
 }
 

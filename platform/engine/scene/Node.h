@@ -161,6 +161,10 @@ public:
     virtual void setCascadeOpacityEnabled(bool enabled);
     virtual bool isCascadeOpacityEnabled() const { return cascadeOpacityEnabled_; }
     virtual void updateDisplayedOpacity(uint8_t parentOpacity);
+    // Pushes this node's displayed opacity into the children (cascading switched on).
+    virtual void updateCascadeOpacity();
+    // Children show their own opacity again (cascading switched off).
+    virtual void disableCascadeOpacity();
 
     virtual void setColor(const Color3B& color);
     virtual const Color3B& getColor() const { return realColor_; }
@@ -168,6 +172,8 @@ public:
     virtual void setCascadeColorEnabled(bool enabled);
     virtual bool isCascadeColorEnabled() const { return cascadeColorEnabled_; }
     virtual void updateDisplayedColor(const Color3B& parentColor);
+    virtual void updateCascadeColor();
+    virtual void disableCascadeColor();
     // Drawables that premultiply alpha want colour scaled by opacity.
     virtual void setOpacityModifyRGB(bool) {}
     virtual bool isOpacityModifyRGB() const { return false; }

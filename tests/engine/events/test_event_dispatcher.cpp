@@ -264,12 +264,19 @@ TEST_F(TouchFixture, FramePixelsFromTheBackendBecomeWorldPoints) {
     EXPECT_TRUE(harness.director()->getInput()->getAllTouches().empty());
 }
 
-TEST_F(TouchFixture, NoTouchesWhileAFadeRuns) {
+TEST_F(TouchFixture, NoTouchesOrKeysWhileAFadeRunsButCustomEventsStillArrive) {
     onNode(addNode(scene, "old", 0), true, false);
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyPressed = [this](KeyCode, Event*) { log.push_back("key"); };
+    dispatcher()->addEventListenerWithFixedPriority(keys, 1);
+    dispatcher()->addCustomEventListener("qnInterstitialClosedNotif",
+                                         [this](EventCustom*) { log.push_back("closed"); });
     harness.director()->replaceScene(Scene::create(), 1.0f);
     harness.step(1);
     harness.touchDown(0, Vec2(1, 1));
-    EXPECT_TRUE(log.empty());
+    harness.pressKey(KeyCode::BACK);
+    harness.postCustomEvent("qnInterstitialClosedNotif");
+    EXPECT_EQ(log, (Log{"closed"}));
 }
 
 // --- keyboard and custom events ---

@@ -597,3 +597,39 @@ TEST(NodeActions, RunThroughTheDirectorAndFollowTheNodesLife) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// A subclass that keeps cascading for its own children, as the framework's protected nodes do.
+class CascadeCounter : public Node {
+public:
+    static CascadeCounter* create() {
+        auto* node = new CascadeCounter();
+        node->init();
+        node->autorelease();
+        return node;
+    }
+    void disableCascadeOpacity() override {
+        ++disabled;
+        Node::disableCascadeOpacity();
+    }
+    int disabled = 0;
+};
+
+TEST(NodeColor, CascadeSwitchesGoThroughOverridableSteps) {
+    Harness h;
+    CascadeCounter* parent = CascadeCounter::create();
+    Node* child = Node::create();
+    parent->addChild(child);
+    parent->setOpacity(100);
+    parent->setCascadeOpacityEnabled(true);
+    EXPECT_EQ(child->getDisplayedOpacity(), 100);
+    parent->setCascadeOpacityEnabled(false);
+    EXPECT_EQ(parent->disabled, 1);
+    EXPECT_EQ(child->getDisplayedOpacity(), 255);
+    EXPECT_EQ(parent->getDisplayedOpacity(), 100);
+}
+
+}  // namespace
+}  // namespace engine
