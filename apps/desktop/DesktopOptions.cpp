@@ -1,0 +1,94 @@
+#include "DesktopOptions.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool parseSeconds(const char* text, float* out) {
+    char* end = nullptr;
+    double v = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(v >= 0) || v > 24 * 3600) {
+        return false;
+    }
+    *out = float(v);
+    return true;
+}
+
+bool parseSize(const char* text, int* w, int* h) {
+    int width = 0, height = 0;
+    char x = 0, extra = 0;
+    if (std::sscanf(text, "%d%c%d%c", &width, &x, &height, &extra) != 3 || (x != 'x' && x != 'X')) {
+        return false;
+    }
+    // Bounded so a typo cannot ask for a gigabyte of framebuffer.
+    if (width < 16 || height < 16 || width > 8192 || height > 8192) {
+        return false;
+    }
+    *w = width;
+    *h = height;
+    return true;
+}
+
+}  // namespace
+
+const char* desktopUsage() {
+    return "usage: crumbvale [options]\n"
+           "  --headless         draw offscreen, with no window (also used when there is no "
+           "display)\n"
+           "  --seconds N        run N seconds of game time, then quit (headless: simulated "
+           "frames)\n"
+           "  --size WxH         frame size in pixels (default 1080x1920, a phone, shrunk to fit "
+           "the screen)\n"
+           "  --screenshot FILE  write the last frame as PNG\n"
+           "  --help             show this text\n"
+           "In a window: the mouse is one finger, Escape is the back key, F1 the menu key.\n";
+}
+
+bool parseDesktopOptions(int argc, const char* const* argv, DesktopOptions* options,
+                         std::string* error) {
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) {
+                *error = std::string(name) + " needs a value";
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            options->help = true;
+        } else if (std::strcmp(arg, "--headless") == 0) {
+            options->headless = true;
+        } else if (std::strcmp(arg, "--seconds") == 0) {
+            const char* v = value(arg);
+            if (v == nullptr) {
+                return false;
+            }
+            if (!parseSeconds(v, &options->seconds)) {
+                *error = std::string("--seconds: not a number of seconds: ") + v;
+                return false;
+            }
+        } else if (std::strcmp(arg, "--size") == 0) {
+            const char* v = value(arg);
+            if (v == nullptr) {
+                return false;
+            }
+            if (!parseSize(v, &options->width, &options->height)) {
+                *error = std::string("--size: expected WxH between 16 and 8192: ") + v;
+                return false;
+            }
+        } else if (std::strcmp(arg, "--screenshot") == 0) {
+            const char* v = value(arg);
+            if (v == nullptr) {
+                return false;
+            }
+            options->screenshot = v;
+        } else {
+            *error = std::string("unknown option: ") + arg;
+            return false;
+        }
+    }
+    return true;
+}
