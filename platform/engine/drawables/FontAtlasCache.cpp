@@ -15,13 +15,13 @@ namespace {
 constexpr const char* kTag = "FontAtlasCache";
 
 // First readable one wins. A font shipped with the game comes first so every device looks alike.
+const char* const kShippedSystemFonts[] = {"fonts/system.ttf", "fonts/DejaVuSans.ttf"};
 const char* const kSystemFonts[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
     "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
     "/system/fonts/Roboto-Regular.ttf",
     "/system/fonts/DroidSans.ttf",
 };
-const char* const kShippedSystemFont = "fonts/system.ttf";
 
 const char* const kFallbackFonts[] = {
     "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
@@ -68,9 +68,11 @@ FontAtlas* atlasFor(const std::string& path, float fontSize, int outlineSize) {
 }  // namespace
 
 std::string FontAtlasCache::getSystemFontPath() {
-    const std::string shipped = resolvePath(kShippedSystemFont);
-    if (readable(shipped)) {
-        return shipped;
+    for (const char* name : kShippedSystemFonts) {
+        const std::string shipped = resolvePath(name);
+        if (!shipped.empty()) {
+            return shipped;
+        }
     }
     for (const char* path : kSystemFonts) {
         if (readable(path)) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/base/Log.h"
+#include "engine/data/FileUtils.h"
 #include "engine/drawables/BMFontConfiguration.h"
 #include "engine/drawables/FontAtlas.h"
 #include "engine/drawables/FontAtlasCache.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr const char* kTag = "Label";
 constexpr float kDefaultFontSize = 12;
+constexpr const char* kShippedFontFolder = "fonts/";
 
 enum Layer { LAYER_FILL, LAYER_OUTLINE };
 
@@ -151,6 +153,12 @@ bool Label::useSystemFont() {
     FontAtlas* atlas = nullptr;
     if (looksLikeFontFile(systemFontName_)) {
         atlas = FontAtlasCache::getFontAtlasTTF(systemFontName_, size, outlineSize_);
+    } else if (!systemFontName_.empty()) {
+        // a family name: a font of that name shipped with the game, if there is one
+        const std::string shipped = std::string(kShippedFontFolder) + systemFontName_ + ".ttf";
+        if (FileUtils::getInstance()->isFileExist(shipped)) {
+            atlas = FontAtlasCache::getFontAtlasTTF(shipped, size, outlineSize_);
+        }
     }
     if (atlas == nullptr) {
         atlas = FontAtlasCache::getFontAtlasSystem(size, outlineSize_);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
+#include "engine/data/FileUtils.h"
 #include "engine/drawables/FontAtlasCache.h"
 #include "engine/drawables/Label.h"
 #include "engine/renderer/Renderer.h"
@@ -210,4 +212,24 @@ TEST_F(LabelTest, BitmapFontLabelsPlaceGlyphsFromTheFntFile) {
     // a failed switch keeps the font the label had
     EXPECT_FALSE(label->setBMFontFilePath(fixtures + "absent.fnt"));
     EXPECT_EQ(label->getContentSize(), Size(46, 18));
+}
+
+TEST_F(LabelTest, SystemFontFamilyShippedUnderFontsIsPreferred) {
+    char dir[] = "/tmp/fontsXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    FileUtils* files = FileUtils::getInstance();
+    ASSERT_TRUE(files->createDirectory(std::string(dir) + "/fonts"));
+    const std::string brand = std::string(dir) + "/fonts/Brand.ttf";
+    ASSERT_TRUE(files->writeDataToFile(files->getDataFromFile(kDejaVuBold), brand));
+    const std::vector<std::string> saved = files->getSearchPaths();
+    files->addSearchPath(std::string(dir) + "/", true);
+
+    RefPtr<Label> family = Label::createWithSystemFont("Aa", "Brand", 22);
+    RefPtr<Label> direct = Label::createWithTTF("Aa", brand, 22);
+    RefPtr<Label> unknown = Label::createWithSystemFont("Aa", "NoSuchFamily", 22);
+    EXPECT_EQ(family->getBatches()[0].texture, direct->getBatches()[0].texture);
+    EXPECT_NE(unknown->getBatches()[0].texture, direct->getBatches()[0].texture);
+
+    files->setSearchPaths(saved);
+    files->removeDirectory(dir);
 }
