@@ -8,14 +8,14 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+import board  # noqa: E402
+import common  # noqa: E402
+import layout  # noqa: E402
+import particles  # noqa: E402
 import tiles  # noqa: E402
+import ui  # noqa: E402
 
-MODULES = [tiles]
-for name in ("board", "ui", "layout", "common", "particles"):
-    try:
-        MODULES.append(__import__(name))
-    except ImportError:
-        pass
+MODULES = [tiles, board, ui, layout, common, particles]
 
 
 def main():
