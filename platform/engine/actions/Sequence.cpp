@@ -11,9 +11,8 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
         if (action == nullptr) {
             continue;
         }
-        sequence->actions_.emplace_back(action);
         total += std::max(0.0f, action->getDuration());
-        sequence->ends_.push_back(total);
+        sequence->parts_.push_back({action, total});
     }
     sequence->initWithDuration(static_cast<float>(total));
     sequence->autorelease();
@@ -31,7 +30,7 @@ void Sequence::startWithTarget(Node* target) {
 
 void Sequence::stop() {
     if (current_ >= 0 && target_ != nullptr) {
-        actions_[current_]->stop();
+        parts_[current_].action->stop();
     }
     current_ = -1;
     ActionInterval::stop();
@@ -39,46 +38,46 @@ void Sequence::stop() {
 
 void Sequence::abandon() {
     ActionInterval::abandon();
-    for (auto& action : actions_) {
-        action->abandon();
+    for (auto& part : parts_) {
+        part.action->abandon();
     }
 }
 
 size_t Sequence::findPart(double time) const {
     const double reached = time + kTimeEpsilon;
     // Most frames stay in the running part.
-    if (current_ >= 0 && reached < ends_[current_] &&
-        (current_ == 0 || reached >= ends_[current_ - 1])) {
+    if (current_ >= 0 && reached < parts_[current_].end &&
+        (current_ == 0 || reached >= parts_[current_ - 1].end)) {
         return static_cast<size_t>(current_);
     }
-    for (size_t i = 0; i < ends_.size(); ++i) {
-        if (reached < ends_[i]) {
+    for (size_t i = 0; i < parts_.size(); ++i) {
+        if (reached < parts_[i].end) {
             return i;
         }
     }
-    return ends_.size() - 1;
+    return parts_.size() - 1;
 }
 
 void Sequence::startPart(size_t index) {
     current_ = static_cast<int>(index);
-    actions_[index]->startWithTarget(target_);
+    parts_[index].action->startWithTarget(target_);
 }
 
 bool Sequence::finishPart(size_t index, float t, unsigned runId) {
-    actions_[index]->update(t);
+    parts_[index].action->update(t);
     if (isInterrupted(runId)) {
         return false;
     }
-    actions_[index]->stop();
+    parts_[index].action->stop();
     return true;
 }
 
 void Sequence::update(float t) {
-    if (actions_.empty() || target_ == nullptr) {
+    if (parts_.empty() || target_ == nullptr) {
         return;
     }
     const unsigned runId = getRunId();
-    const size_t last = actions_.size() - 1;
+    const size_t last = parts_.size() - 1;
     const double time = static_cast<double>(t) * duration_;
 
     // The part that owns this moment: the first that ends after it. The end of the whole
@@ -114,30 +113,30 @@ void Sequence::update(float t) {
         startPart(part);
     }
 
-    const double start = part == 0 ? 0.0 : ends_[part - 1];
-    const double length = ends_[part] - start;
+    const double start = part == 0 ? 0.0 : parts_[part - 1].end;
+    const double length = parts_[part].end - start;
     // The end is exact; an overshoot past it (t > 1) goes on into the last part.
     float local = 1;
     if (length > 0 && t != 1) {
         local = static_cast<float>((time - start) / length);
     }
-    actions_[part]->update(local);
+    parts_[part].action->update(local);
 }
 
 Sequence* Sequence::clone() const {
     std::vector<FiniteTimeAction*> copies;
-    copies.reserve(actions_.size());
-    for (const auto& action : actions_) {
-        copies.push_back(action->clone());
+    copies.reserve(parts_.size());
+    for (const auto& part : parts_) {
+        copies.push_back(part.action->clone());
     }
     return create(copies);
 }
 
 Sequence* Sequence::reverse() const {
     std::vector<FiniteTimeAction*> reversed;
-    reversed.reserve(actions_.size());
-    for (auto it = actions_.rbegin(); it != actions_.rend(); ++it) {
-        FiniteTimeAction* back = (*it)->reverse();
+    reversed.reserve(parts_.size());
+    for (auto it = parts_.rbegin(); it != parts_.rend(); ++it) {
+        FiniteTimeAction* back = it->action->reverse();
         if (back == nullptr) {
             return nullptr;
         }

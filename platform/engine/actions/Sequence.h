@@ -20,7 +20,7 @@ public:
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
     static Sequence* createWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second);
 
-    size_t getActionCount() const { return actions_.size(); }
+    size_t getActionCount() const { return parts_.size(); }
 
     void startWithTarget(Node* target) override;
     void stop() override;
@@ -38,9 +38,13 @@ private:
     // Ends a part at t; false when a call-back interrupted this sequence meanwhile.
     bool finishPart(size_t index, float t, unsigned runId);
 
-    std::vector<RefPtr<FiniteTimeAction>> actions_;
-    std::vector<double> ends_;  // end time of each part, from the sequence's start
-    int current_ = -1;          // the part running now, -1 before the first
+    struct Part {
+        RefPtr<FiniteTimeAction> action;
+        double end;  // from the sequence's start
+    };
+    // One array for both, so a frame touches one block of memory per sequence.
+    std::vector<Part> parts_;
+    int current_ = -1;  // the part running now, -1 before the first
 };
 
 }  // namespace engine
