@@ -1,0 +1,16 @@
+#pragma once
+
+// Values fixed when the game is built: store addresses and contacts of this release. They live
+// here alone so that a release for another store or publisher changes one file.
+namespace BuildSettings {
+
+constexpr const char* kAppId = "xxxxxx";
+constexpr const char* kPackageId = "com.crumbvale.puzzle";
+constexpr const char* kStoreShortLink = "https://crumbvale.example/get";
+constexpr const char* kStoreDetailsAddress = "https://play.google.com/store/apps/details?id=";
+constexpr const char* kPlaceholderStoreAddress = "https://crumbvale.example/";
+constexpr const char* kFeedbackAddress = "feedback@crumbvale.example";
+// The one store whose page address is not the Android store's.
+constexpr const char* kStoreWithoutDetailsPage = "Huawei_Hiapp";
+
+}  // namespace BuildSettings
