@@ -334,6 +334,10 @@ size_t EventDispatcher::getListenerCount(const EventListener::ListenerID& listen
 // Numbers the nodes that own listeners in drawing order: ascending global z, then visit order
 // (negative-z children, the node, the other children). Drawn later = touched first.
 void EventDispatcher::computeSceneGraphOrder() {
+    if (nodeOrderValid_) {
+        return;
+    }
+    nodeOrderValid_ = true;
     nodeOrder_.clear();
     Scene* scene = Director::getInstance()->getRunningScene();
     if (scene == nullptr || nodeListeners_.empty()) {
@@ -423,7 +427,9 @@ void EventDispatcher::dispatchEvent(Event* event) {
     if (event == nullptr || (!enabled_ && event->getType() != Event::Type::CUSTOM)) {
         return;
     }
-    ++inDispatch_;
+    if (inDispatch_++ == 0) {
+        nodeOrderValid_ = false;
+    }
     switch (event->getType()) {
         case Event::Type::TOUCH:
             dispatchTouchEvent(static_cast<EventTouch*>(event));

@@ -84,6 +84,8 @@ private:
     std::vector<EventListener*> toAdd_;
     std::vector<EventListener*> removed_;
     std::unordered_map<const Node*, uint64_t> nodeOrder_;
+    // The order is worked out once per outermost dispatch.
+    bool nodeOrderValid_ = false;
     int inDispatch_ = 0;
     bool enabled_ = true;
     uint64_t nextArrival_ = 0;

@@ -64,7 +64,11 @@ void Director::runWithScene(Scene* scene) {
     }
     scene->retain();
     nextScene_ = scene;
-    ended_ = false;
+    if (ended_) {
+        // Started again after end(): the loop runs again.
+        ended_ = false;
+        animating_ = true;
+    }
 }
 
 void Director::replaceScene(Scene* scene) {
