@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "LoopbackHttpServer.h"
+#include "backend/testing/Harness.h"
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
-#include "backend/testing/Harness.h"
 
 namespace engine {
 namespace {
