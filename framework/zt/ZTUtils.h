@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/base/Geometry.h"
+#include "zt/ZTUtilsBridge.h"
+#include "zt/ZTUtilsSound.h"
 
 namespace engine {
 class Node;
@@ -14,7 +16,9 @@ class ParticleSystem;
 
 // Static helpers shared by the whole game. Everything here runs on the main thread.
 // Diagnostics go to the platform log at debug priority, tag "ZTUtils", as "function: message".
-class ZTUtils {
+// The native-host bridge and the sound layer live in their own bases, so ZTUtils::sendAction and
+// ZTUtils::playEffect read as one family.
+class ZTUtils : public ZTUtilsBridge, public ZTUtilsSound {
 public:
     ZTUtils() = delete;
 
@@ -150,13 +154,6 @@ public:
                                                 bool atParentMiddle = false,
                                                 const engine::Vec2& position = engine::Vec2::ZERO,
                                                 float scale = 1.0f, float duration = 0.0f);
-
-    // ---- Native-host bridge (ZTUtilsBridge*.cpp) --------------------------------------------
-    // Action codes to the host, the host's callbacks and the device questions go here.
-    // Model text from the host, kept after the first non-empty answer (used by the device checks).
-    static std::string getDeviceType();
-
-    // ---- Sound layer and mute switches (ZTUtilsSound*.cpp) ----------------------------------
 
     // ---- For tests --------------------------------------------------------------------------
 

@@ -78,6 +78,16 @@ TEST_F(ParticleSystemTest, SeededSystemsReplayAndAutoRemoveWhenDone) {
         system->setRandomSeed(seed);
         return system;
     };
+    // systems given no seed replay too once the process-wide sequence restarts
+    ParticleSystem::setDefaultSeed(9);
+    RefPtr<ParticleSystem> first = ParticleSystem::create(kFixtures + "burst.plist");
+    ParticleSystem::setDefaultSeed(9);
+    RefPtr<ParticleSystem> again = ParticleSystem::create(kFixtures + "burst.plist");
+    run(first, 4);
+    run(again, 4);
+    ASSERT_GT(first->getParticleCount(), 0u);
+    EXPECT_EQ(first->buildQuads()[0].tl.x, again->buildQuads()[0].tl.x);
+
     RefPtr<ParticleSystem> a = make(42), b = make(42);
     run(a, 10);
     run(b, 10);

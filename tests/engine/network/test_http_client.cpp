@@ -127,14 +127,16 @@ TEST_F(HttpClientTest, AnswerReachesTheCallbackOnTheMainThreadDuringAFrame) {
     EXPECT_EQ(calls, 1);
 }
 
-TEST_F(HttpClientTest, RefusedAndSilentServersGiveFailedResponsesWithAReason) {
+TEST_F(HttpClientTest, RefusedUnansweredAndSilentServersGiveFailedResponsesWithAReason) {
     LoopbackHttpServer silent([](const LoopbackHttpServer::Request&) {
         Reply reply;
         reply.mode = Reply::Mode::Silent;
         return reply;
     });
     testing::RefusingPort refusing;
+    testing::UnansweredPort unanswered;
     HttpClient* client = HttpClient::getInstance();
+    client->setTimeoutForConnect(100ms);
     client->setTimeoutForRead(100ms);
 
     std::map<std::string, std::string> errors;
@@ -148,13 +150,18 @@ TEST_F(HttpClientTest, RefusedAndSilentServersGiveFailedResponsesWithAReason) {
     refused->setTag("refused");
     HttpRequest* timedOut = makeRequest(HttpRequest::Type::GET, silent.url("/"), record);
     timedOut->setTag("timeout");
+    HttpRequest* notConnected = makeRequest(HttpRequest::Type::GET, unanswered.url("/"), record);
+    notConnected->setTag("connect");
     client->send(refused);
     client->send(timedOut);
+    client->send(notConnected);
 
-    ASSERT_TRUE(stepUntil([&] { return errors.size() == 2; }));
+    ASSERT_TRUE(stepUntil([&] { return errors.size() == 3; }));
     EXPECT_FALSE(succeeded["refused"]);
     EXPECT_FALSE(succeeded["timeout"]);
+    EXPECT_FALSE(succeeded["connect"]);
     EXPECT_FALSE(errors["refused"].empty());
+    EXPECT_NE(errors["connect"].find("Timeout"), std::string::npos) << errors["connect"];
     EXPECT_NE(errors["timeout"].find("100 ms"), std::string::npos) << errors["timeout"];
 }
 

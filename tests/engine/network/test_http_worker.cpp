@@ -127,6 +127,7 @@ TEST(HttpWorker, FailuresComeBackAsFailedResultsWithAReason) {
         return reply;
     });
     testing::RefusingPort refusing;
+    testing::UnansweredPort unanswered;
 
     struct Case {
         const char* name;
@@ -137,6 +138,8 @@ TEST(HttpWorker, FailuresComeBackAsFailedResultsWithAReason) {
     };
     HttpJob silent = job("GET", server.url("/silent"));
     silent.readTimeout = 100ms;
+    HttpJob noConnection = job("GET", unanswered.url("/"));
+    noConnection.connectTimeout = 100ms;
     HttpJob big = job("GET", server.url("/big"));
     big.maxResponseBytes = 10;
     HttpJob injected = job("POST", server.url("/injected"));
@@ -145,6 +148,7 @@ TEST(HttpWorker, FailuresComeBackAsFailedResultsWithAReason) {
         {"status", job("GET", server.url("/missing")), 404, "HTTP status 404", "nothing here"},
         {"redirect not followed", job("GET", server.url("/moved")), 302, "HTTP status 302", ""},
         {"refused", job("GET", refusing.url("/")), 0, "onnect", ""},
+        {"connection never made", noConnection, 0, "Timeout was reached", ""},
         {"closed without answer", job("GET", server.url("/close")), 0, "", ""},
         {"silent server", silent, 0, "no data from the server for 100 ms", ""},
         {"too large", big, 200, "response larger than 10 bytes", ""},
