@@ -1,0 +1,276 @@
+#include "PUtils.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "config/FontsTemplate.h"
+#include "engine/data/FileUtils.h"
+#include "engine/data/UserDefault.h"
+#include "zt/ZTUtils.h"
+
+namespace {
+
+constexpr const char* kKitchenParticles = "particles/particles_food_kitchen/";
+constexpr const char* kCookieParticles = "particles/particles_food_cookie/";
+constexpr int kDefaultTheme = static_cast<int>(GameTheme::Night);
+
+engine::UserDefault* store() {
+    return engine::UserDefault::getInstance();
+}
+
+int readInt(const char* key, int fallback = 0) {
+    return store()->getIntegerForKey(key, fallback);
+}
+
+void writeInt(const char* key, int value) {
+    store()->setIntegerForKey(key, value);
+    store()->flush();
+}
+
+// Counters saturate instead of wrapping into negative numbers.
+void addToInt(const char* key, int amount) {
+    const int64_t sum = static_cast<int64_t>(readInt(key)) + amount;
+    const int64_t low = std::numeric_limits<int>::min();
+    const int64_t high = std::numeric_limits<int>::max();
+    writeInt(key, static_cast<int>(sum < low ? low : (sum > high ? high : sum)));
+}
+
+void writeBool(const char* key, bool value) {
+    store()->setBoolForKey(key, value);
+    store()->flush();
+}
+
+void writeString(const char* key, const std::string& value) {
+    store()->setStringForKey(key, value);
+    store()->flush();
+}
+
+}  // namespace
+
+// ---- Best score -------------------------------------------------------------------------------
+
+int PUtils::getGameMaxScore() {
+    return readInt(kKeyMaxScore);
+}
+
+bool PUtils::saveGameMaxScore(int score) {
+    if (score <= getGameMaxScore()) {
+        return false;
+    }
+    writeInt(kKeyMaxScore, score);
+    return true;
+}
+
+int PUtils::getGameDifficutlyFromScore(int score) {
+    return score >= getGameMaxScore() ? 1 : 0;
+}
+
+// ---- Theme ------------------------------------------------------------------------------------
+
+int PUtils::getGameTheme() {
+    return readInt(kKeyGameTheme, kDefaultTheme);
+}
+
+void PUtils::setGameTheme(GameTheme theme) {
+    writeInt(kKeyGameTheme, static_cast<int>(theme));
+}
+
+std::string PUtils::getParticleFolder(int theme) {
+    return theme == static_cast<int>(GameTheme::Day) ? kKitchenParticles : kCookieParticles;
+}
+
+std::string PUtils::getParticleFilePathFromName(const char* name) {
+    return getParticleFolder(getGameTheme()) + (name != nullptr ? name : "");
+}
+
+std::string PUtils::getFileNameFromPuzzleColor(int color) {
+    char name[48];
+    std::snprintf(name, sizeof name, "game/icon_day/s%02i.png", color);
+    return name;
+}
+
+void PUtils::setBeginGameTheme() {
+    writeInt(kKeyBeginGameTheme, getGameTheme() + 1);
+}
+
+int PUtils::getBeginGameTheme() {
+    return readInt(kKeyBeginGameTheme, 1);
+}
+
+int PUtils::getThemeChangeTime() {
+    return readInt(kKeyThemeChangeTime);
+}
+
+void PUtils::addThemeChangeTime() {
+    addToInt(kKeyThemeChangeTime, 1);
+}
+
+void PUtils::cleanThemeChangeTime() {
+    writeInt(kKeyThemeChangeTime, 0);
+}
+
+// ---- Games and per-game counters --------------------------------------------------------------
+
+void PUtils::addGameTimeNumber() {
+    addToInt(kKeyTotalGame, 1);
+    cleanThemeChangeTime();
+    saveGameStartTime();
+    setBeginGameTheme();
+    writeInt(kKeyCleanRowAndColNum, 0);
+    writeInt(kKeyDoubleCleanNum, 0);
+    writeInt(kKeyCostTiledNum, 0);
+    writeInt(kKeyCostInGameTime, 0);
+    setGameCompleted(false);
+}
+
+int PUtils::getGameTimeNumber() {
+    return readInt(kKeyTotalGame);
+}
+
+void PUtils::saveOneGameCleanRowAndColoumNum(int lines) {
+    addToInt(kKeyCleanRowAndColNum, lines);
+}
+
+int PUtils::getOneGameCleanRowAndColoumNum() {
+    return readInt(kKeyCleanRowAndColNum);
+}
+
+void PUtils::saveHighTwoCleanNum(int n) {
+    addToInt(kKeyDoubleCleanNum, n);
+}
+
+int PUtils::getHighTwoCleanNum() {
+    return readInt(kKeyDoubleCleanNum);
+}
+
+void PUtils::saveCostTiledNumber(int n) {
+    addToInt(kKeyCostTiledNum, n);
+}
+
+int PUtils::getCostTiledNumber() {
+    return readInt(kKeyCostTiledNum);
+}
+
+void PUtils::setGameCompleted(bool completed) {
+    writeBool(kKeyCompGame, completed);
+}
+
+bool PUtils::isGameCompleted() {
+    return store()->getBoolForKey(kKeyCompGame, false);
+}
+
+// ---- Play time --------------------------------------------------------------------------------
+
+int PUtils::getNowSeconds() {
+    const int64_t seconds = ZTUtils::millisecond() / 1000;
+    if (seconds < 0) {
+        return 0;
+    }
+    return seconds > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
+                                                         : static_cast<int>(seconds);
+}
+
+void PUtils::saveGameStartTime() {
+    writeInt(kKeyStartGameTime, getNowSeconds());
+}
+
+int PUtils::getGameStartTime() {
+    return readInt(kKeyStartGameTime, getNowSeconds());
+}
+
+void PUtils::saveCostInGameTime(int seconds) {
+    addToInt(kKeyCostInGameTime, seconds > 0 ? seconds : 0);
+}
+
+int PUtils::getSavedCostInGameTime() {
+    return readInt(kKeyCostInGameTime);
+}
+
+int PUtils::getCurrentGamePlayTime() {
+    const int64_t seconds =
+        static_cast<int64_t>(getNowSeconds()) + getSavedCostInGameTime() - getGameStartTime();
+    if (seconds < 0) {
+        return 0;
+    }
+    return seconds > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                     : static_cast<int>(seconds);
+}
+
+// ---- Tutorial and saved game ------------------------------------------------------------------
+
+bool PUtils::isNoviceCompleted(int stage) {
+    return isSavedPListData() || getFlag(kKeyNoviceComplete, stage);
+}
+
+void PUtils::setNoviceCompleted(int stage) {
+    setFlag(kKeyNoviceComplete, stage, true);
+}
+
+std::string PUtils::getSavedPListPath() {
+    return engine::FileUtils::getInstance()->getWritablePath() + kSavedGameFile;
+}
+
+bool PUtils::isSavedPListData() {
+    return engine::FileUtils::getInstance()->isFileExist(getSavedPListPath());
+}
+
+void PUtils::deleteSavePList() {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string path = getSavedPListPath();
+    if (files->isFileExist(path)) {
+        files->removeFile(path);
+    }
+}
+
+// ---- Dates ------------------------------------------------------------------------------------
+
+void PUtils::saveLocalTime() {
+    writeString(kKeyIntoGameLocalTime, ZTUtils::getSystemYMD());
+}
+
+std::string PUtils::getLocalTime() {
+    return store()->getStringForKey(kKeyIntoGameLocalTime, ZTUtils::getSystemYMD());
+}
+
+void PUtils::saveInstallDay() {
+    writeString(kKeyInstallDay, ZTUtils::getSystemYMD());
+}
+
+std::string PUtils::getInstallDay() {
+    return store()->getStringForKey(kKeyInstallDay, ZTUtils::getSystemYMD());
+}
+
+// ---- Rate prompt ------------------------------------------------------------------------------
+
+bool PUtils::isFirstRateShown() {
+    return readInt(kKeyFirstRateShow) != 0;
+}
+
+void PUtils::setFirstRateShown() {
+    writeInt(kKeyFirstRateShow, 1);
+}
+
+// ---- Numbered flags ---------------------------------------------------------------------------
+
+std::string PUtils::formatKey(const char* pattern, int n) {
+    char key[64];
+    std::snprintf(key, sizeof key, pattern, n);
+    return key;
+}
+
+bool PUtils::getFlag(const char* pattern, int n) {
+    return store()->getBoolForKey(formatKey(pattern, n), false);
+}
+
+void PUtils::setFlag(const char* pattern, int n, bool value) {
+    writeBool(formatKey(pattern, n).c_str(), value);
+}
+
+// ---- Tuning constants -------------------------------------------------------------------------
+
+int PUtils::getFontsTemplateInitValue(const char* key) {
+    const FontsTemplate* row = ConfigDataTemplate<FontsTemplate>::Tem(key != nullptr ? key : "");
+    return row != nullptr ? std::atoi(row->Value.c_str()) : 0;
+}
