@@ -213,6 +213,12 @@ void MixerAudioBackend::pause(int id) {
         return;
     }
     Mix_Pause(channel);
+    if (Mix_Paused(channel) == 0 && Mix_Playing(channel) != 0) {
+        // The mixer marks a pause with the tick count, so a pause at tick 0 (SDL's first
+        // millisecond, or the 49-day wrap) does not hold: ask again once the clock moved on.
+        SDL_Delay(1);
+        Mix_Pause(channel);
+    }
     voices_[id].paused = true;
     voices_[id].pausedAt = Clock::now();
 }

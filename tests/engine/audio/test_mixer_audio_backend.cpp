@@ -5,10 +5,15 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -26,6 +31,36 @@ const std::string kFixtures = CRUMBVALE_SOURCE_DIR "/tests/engine/audio/fixtures
 const std::string kBeepWav = kFixtures + "beep.wav";
 const std::string kBeepMp3 = kFixtures + "beep.mp3";
 constexpr float kBeepSeconds = 0.06f;
+
+// A mono 16-bit tone of `seconds`, written once per test process into the temp folder.
+std::string writeTone(float seconds) {
+    const int rate = 22050;
+    const uint32_t samples = static_cast<uint32_t>(seconds * rate);
+    std::string path = ::testing::TempDir() + "crumbvale_tone_" + std::to_string(getpid()) + "_" +
+                       std::to_string(samples) + ".wav";
+    std::ofstream out(path, std::ios::binary);
+    auto put = [&out](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            out.put(static_cast<char>((value >> (8 * i)) & 0xff));
+        }
+    };
+    out.write("RIFF", 4);
+    put(36 + samples * 2, 4);
+    out.write("WAVEfmt ", 8);
+    put(16, 4);
+    put(1, 2);  // PCM
+    put(1, 2);  // mono
+    put(rate, 4);
+    put(rate * 2, 4);
+    put(2, 2);
+    put(16, 2);
+    out.write("data", 4);
+    put(samples * 2, 4);
+    for (uint32_t i = 0; i < samples; ++i) {
+        put(static_cast<uint16_t>(static_cast<int16_t>(2000 * std::sin(i * 0.06))), 2);
+    }
+    return path;
+}
 
 // Polls the engine until `done` holds or two seconds pass.
 bool waitFor(const std::function<bool()>& done) {
@@ -101,22 +136,28 @@ TEST_F(MixerAudioTest, ShortSoundsPlayAndReportTheirEndOnTheMainThread) {
 }
 
 TEST_F(MixerAudioTest, PausedSoundDoesNotRunOutUntilResumed) {
-    int id = AudioEngine::play2d(kBeepWav);
+    // Long enough that a busy machine cannot let it run out between play and pause.
+    constexpr float kToneSeconds = 0.4f;
+    const std::string tone = writeTone(kToneSeconds);
+    int id = AudioEngine::play2d(tone);
+    ASSERT_NE(id, AudioEngine::INVALID_AUDIO_ID);
     bool finished = false;
     AudioEngine::setFinishCallback(id, [&](int, const std::string&) { finished = true; });
     AudioEngine::pause(id);
     EXPECT_EQ(AudioEngine::getState(id), AudioState::PAUSED);
 
-    // Longer than the whole beep.
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    // Longer than the whole sound.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     AudioEngine::update();
     EXPECT_FALSE(finished);
     EXPECT_EQ(AudioEngine::getState(id), AudioState::PAUSED);
-    EXPECT_LT(AudioEngine::getCurrentTime(id), kBeepSeconds);
+    EXPECT_LT(AudioEngine::getCurrentTime(id), kToneSeconds);
 
     AudioEngine::resume(id);
     EXPECT_EQ(AudioEngine::getState(id), AudioState::PLAYING);
     EXPECT_TRUE(waitFor([&] { return finished; }));
+    AudioEngine::uncacheAll();
+    std::remove(tone.c_str());
 }
 
 TEST_F(MixerAudioTest, StopAllButTheMusicKeepsTheMusicPlaying) {
