@@ -190,6 +190,10 @@ void Director::mainLoop(float dt) {
         drawScene();
         ++totalFrames_;
         totalTime_ += dt;
+    } else {
+        // Work handed over from other threads still arrives: the host's "ad closed" is what
+        // starts the animation again.
+        scheduler_->runMainThreadFunctions();
     }
     AutoreleasePool::getInstance().clear();
 }

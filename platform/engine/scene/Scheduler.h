@@ -77,6 +77,8 @@ public:
     void runOnMainThread(std::function<void()> fn);
     // Drops queued functions that have not run yet (reset between tests).
     void clearMainThreadQueue();
+    // Runs the queued functions now, without a tick (a stopped director still takes them).
+    void runMainThreadFunctions() { runMainThreadQueue(); }
 
     size_t getTimerCount() const;
 
