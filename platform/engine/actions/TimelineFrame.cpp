@@ -86,7 +86,10 @@ void TimelinePositionFrame::onEnter(TimelineFrame* next, int currentFrameIndex) 
 }
 
 void TimelinePositionFrame::onApply(float percent) {
-    auto* to = static_cast<TimelinePositionFrame*>(next_);
+    auto* to = dynamic_cast<TimelinePositionFrame*>(next_);
+    if (to == nullptr) {
+        return;  // a track that mixes kinds tweens nothing
+    }
     node_->setPosition(lerp(position_.x, to->position_.x, percent),
                        lerp(position_.y, to->position_.y, percent));
 }
@@ -110,7 +113,10 @@ void TimelineScaleFrame::onEnter(TimelineFrame* next, int currentFrameIndex) {
 }
 
 void TimelineScaleFrame::onApply(float percent) {
-    auto* to = static_cast<TimelineScaleFrame*>(next_);
+    auto* to = dynamic_cast<TimelineScaleFrame*>(next_);
+    if (to == nullptr) {
+        return;  // a track that mixes kinds tweens nothing
+    }
     node_->setScale(lerp(scaleX_, to->scaleX_, percent), lerp(scaleY_, to->scaleY_, percent));
 }
 
@@ -135,7 +141,10 @@ void TimelineRotationSkewFrame::onEnter(TimelineFrame* next, int currentFrameInd
 }
 
 void TimelineRotationSkewFrame::onApply(float percent) {
-    auto* to = static_cast<TimelineRotationSkewFrame*>(next_);
+    auto* to = dynamic_cast<TimelineRotationSkewFrame*>(next_);
+    if (to == nullptr) {
+        return;  // a track that mixes kinds tweens nothing
+    }
     node_->setRotationSkewX(lerp(skewX_, to->skewX_, percent));
     node_->setRotationSkewY(lerp(skewY_, to->skewY_, percent));
 }
@@ -160,7 +169,10 @@ void TimelineColorFrame::onEnter(TimelineFrame* next, int currentFrameIndex) {
 }
 
 void TimelineColorFrame::onApply(float percent) {
-    auto* to = static_cast<TimelineColorFrame*>(next_);
+    auto* to = dynamic_cast<TimelineColorFrame*>(next_);
+    if (to == nullptr) {
+        return;  // a track that mixes kinds tweens nothing
+    }
     node_->setColor(Color3B(lerpByte(color_.r, to->color_.r, percent),
                             lerpByte(color_.g, to->color_.g, percent),
                             lerpByte(color_.b, to->color_.b, percent)));
@@ -185,7 +197,10 @@ void TimelineAlphaFrame::onEnter(TimelineFrame* next, int currentFrameIndex) {
 }
 
 void TimelineAlphaFrame::onApply(float percent) {
-    auto* to = static_cast<TimelineAlphaFrame*>(next_);
+    auto* to = dynamic_cast<TimelineAlphaFrame*>(next_);
+    if (to == nullptr) {
+        return;  // a track that mixes kinds tweens nothing
+    }
     node_->setOpacity(lerpByte(alpha_, to->alpha_, percent));
 }
 
@@ -208,7 +223,10 @@ void TimelineAnchorPointFrame::onEnter(TimelineFrame* next, int currentFrameInde
 }
 
 void TimelineAnchorPointFrame::onApply(float percent) {
-    auto* to = static_cast<TimelineAnchorPointFrame*>(next_);
+    auto* to = dynamic_cast<TimelineAnchorPointFrame*>(next_);
+    if (to == nullptr) {
+        return;  // a track that mixes kinds tweens nothing
+    }
     node_->setAnchorPoint(
         Vec2(lerp(anchor_.x, to->anchor_.x, percent), lerp(anchor_.y, to->anchor_.y, percent)));
 }
