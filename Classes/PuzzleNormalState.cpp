@@ -1,0 +1,14 @@
+#include "PuzzleNormalState.h"
+
+#include "PuzzleSprite.h"
+
+PuzzleNormalState* PuzzleNormalState::create() {
+    return finishCreate(new PuzzleNormalState(), "");
+}
+
+void PuzzleNormalState::execute() {
+    PuzzleState::execute();
+    if (block_ != nullptr) {
+        block_->resetTextureFromDefaultFile();
+    }
+}

@@ -1,0 +1,64 @@
+#include "engine/drawables/TMXTiledMap.h"
+
+#include "engine/drawables/TMXLayer.h"
+
+namespace engine {
+
+TMXTiledMap::TMXTiledMap() = default;
+TMXTiledMap::~TMXTiledMap() = default;
+
+TMXTiledMap* TMXTiledMap::create(const std::string& tmxFile) {
+    auto* map = new TMXTiledMap();
+    if (!map->initWithTMXFile(tmxFile)) {
+        delete map;
+        return nullptr;
+    }
+    map->autorelease();
+    return map;
+}
+
+TMXTiledMap* TMXTiledMap::createWithXML(const std::string& xml, const std::string& resourcePath) {
+    auto* map = new TMXTiledMap();
+    if (!map->initWithXML(xml, resourcePath)) {
+        delete map;
+        return nullptr;
+    }
+    map->autorelease();
+    return map;
+}
+
+bool TMXTiledMap::initWithTMXFile(const std::string& tmxFile) {
+    return Node::init() && buildWithInfo(TMXMapInfo::create(tmxFile));
+}
+
+bool TMXTiledMap::initWithXML(const std::string& xml, const std::string& resourcePath) {
+    return Node::init() && buildWithInfo(TMXMapInfo::createWithXML(xml, resourcePath));
+}
+
+bool TMXTiledMap::buildWithInfo(std::unique_ptr<TMXMapInfo> info) {
+    if (info == nullptr) {
+        return false;
+    }
+    info_ = std::move(info);
+    setContentSize(Size(info_->getMapSize().width * info_->getTileSize().width,
+                        info_->getMapSize().height * info_->getTileSize().height));
+    int z = 0;
+    for (const TMXLayerInfo& layerInfo : info_->getLayers()) {
+        if (TMXLayer* layer = TMXLayer::create(*info_, layerInfo)) {
+            addChild(layer, z++);
+        }
+    }
+    return true;
+}
+
+TMXLayer* TMXTiledMap::getLayer(const std::string& name) const {
+    for (Node* child : children_) {
+        auto* layer = dynamic_cast<TMXLayer*>(child);
+        if (layer != nullptr && layer->getLayerName() == name) {
+            return layer;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace engine
