@@ -1,0 +1,316 @@
+#include "zt/ZTLayer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/renderer/Renderer.h"
+#include "engine/scene/Director.h"
+
+using engine::Color3B;
+using engine::Mat4;
+using engine::Node;
+using engine::Rect;
+using engine::Vec2;
+
+namespace {
+
+// Axis-aligned bounds of a rectangle taken through a transform.
+Rect transformRect(const Rect& r, const Mat4& m) {
+    Vec2 corners[4] = {m.transformPoint(Vec2(r.getMinX(), r.getMinY())),
+                       m.transformPoint(Vec2(r.getMaxX(), r.getMinY())),
+                       m.transformPoint(Vec2(r.getMinX(), r.getMaxY())),
+                       m.transformPoint(Vec2(r.getMaxX(), r.getMaxY()))};
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const Vec2& c : corners) {
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
+    }
+    return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+// No framework child has widened the bounds while the minimum is still this.
+constexpr float kNoBound = 99999.0f;
+
+}  // namespace
+
+ZTLayer::ZTLayer() {
+    setCascadeColorEnabled(true);
+    setCascadeOpacityEnabled(true);
+}
+
+ZTLayer::~ZTLayer() {
+    if (protectedNode_ != nullptr) {
+        protectedNode_->setParent(nullptr);
+        protectedNode_->release();
+    }
+}
+
+ZTLayer* ZTLayer::create() {
+    auto* layer = new ZTLayer();
+    if (!layer->init()) {
+        layer->release();
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool ZTLayer::init() {
+    return engine::Layer::init();
+}
+
+// ---- Textures --------------------------------------------------------------------------------
+
+void ZTLayer::spriteTexture(bool visible, bool async) {
+    setVisible(visible);
+    std::vector<Node*> children = getChildren();
+    for (Node* child : children) {
+        if (ZTBase* z = convertToZTBase(child)) {
+            if (visible) {
+                z->loadSpriteTexture(async);
+            } else {
+                z->unloadSpriteTexture();
+            }
+        }
+    }
+}
+
+void ZTLayer::loadSpriteTexture(bool async) {
+    spriteTexture(true, async);
+}
+
+void ZTLayer::unloadSpriteTexture() {
+    spriteTexture(false, true);
+}
+
+void ZTLayer::loadSpriteTextureAddSuffix(const char* suffix, const char* text, bool async) {
+    std::vector<Node*> children = getChildren();
+    for (Node* child : children) {
+        if (ZTBase* z = convertToZTBase(child)) {
+            z->loadSpriteTextureAddSuffix(suffix, text, async);
+        }
+    }
+}
+
+void ZTLayer::loadSpriteTextureRemoveSuffix(const char* suffix, bool async) {
+    std::vector<Node*> children = getChildren();
+    for (Node* child : children) {
+        if (ZTBase* z = convertToZTBase(child)) {
+            z->loadSpriteTextureRemoveSuffix(suffix, async);
+        }
+    }
+}
+
+// ---- Rectangles ------------------------------------------------------------------------------
+
+void ZTLayer::initContentRectInWorldEdge(float*, float*, float*, float*) {}
+
+Rect ZTLayer::getSelfRectInNode() {
+    return Rect(Vec2::ZERO, getContentSize());
+}
+
+Rect ZTLayer::getSelfRectInWorld() {
+    return transformRect(getSelfRectInNode(), getNodeToWorldTransform());
+}
+
+Rect ZTLayer::getContentRectInWorld() {
+    float minX = kNoBound, minY = kNoBound, maxX = -kNoBound, maxY = -kNoBound;
+    if (!getChildren().empty()) {
+        initContentRectInWorldEdge(&minX, &minY, &maxX, &maxY);
+        for (Node* child : getChildren()) {
+            ZTBase* z = convertToZTBase(child);
+            if (z == nullptr) {
+                continue;
+            }
+            Rect r = z->getContentRectInWorld();
+            minX = std::min(minX, r.getMinX());
+            minY = std::min(minY, r.getMinY());
+            maxX = std::max(maxX, r.getMaxX());
+            maxY = std::max(maxY, r.getMaxY());
+        }
+    }
+    if (minX == kNoBound) {
+        return getSelfRectInWorld();
+    }
+    return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+Rect ZTLayer::getContentRectInNode() {
+    return transformRect(getContentRectInWorld(), getWorldToNodeTransform());
+}
+
+engine::Size ZTLayer::getContentScaleSize() {
+    return getContentRectInNode().size;
+}
+
+// ---- Cloning ---------------------------------------------------------------------------------
+
+void ZTLayer::cloneInto(ZTLayer* copy, bool withTouch, bool cloneChildren) {
+    copy->setContentSize(getContentSize());
+    copy->setIgnoreAnchorPointForPosition(isIgnoreAnchorPointForPosition());
+    copyProperties(this, copy, withTouch);
+    if (protectedNode_ != nullptr) {
+        cloneSubNodes(protectedNode_, copy->getProtectedNode(), withTouch, cloneChildren);
+    }
+    cloneSubNodes(this, copy, withTouch, cloneChildren);
+}
+
+ZTBase* ZTLayer::clone(bool withTouch, bool cloneChildren) {
+    ZTLayer* copy = ZTLayer::create();
+    if (copy != nullptr) {
+        cloneInto(copy, withTouch, cloneChildren);
+    }
+    return copy;
+}
+
+// ---- Clipping and drawing --------------------------------------------------------------------
+
+void ZTLayer::setClipArea(const Rect& rect, bool inParentSpace) {
+    clipArea_ = rect;
+    clipAreaInParentSpace_ = inParentSpace;
+    clipEnabled_ = true;
+}
+
+void ZTLayer::beginClip(engine::Renderer& renderer, const Mat4& clipToWorld) {
+    int x = 0, y = 0, w = 0, h = 0;
+    outerScissorOn_ = renderer.getScissorPixels(&x, &y, &w, &h);
+    outerScissorBox_ = Rect(float(x), float(y), float(w), float(h));
+    // The renderer intersects with any scissor already on (a clipping layer inside another
+    // draws only the overlap) and maps world points to the pixels of the current target.
+    renderer.pushScissor(transformRect(clipArea_, clipToWorld));
+    if (renderer.getScissorPixels(&x, &y, &w, &h)) {
+        lastScissorRect_ = Rect(float(x), float(y), float(w), float(h));
+    } else {
+        lastScissorRect_ = Rect::ZERO;
+    }
+}
+
+void ZTLayer::endClip(engine::Renderer& renderer) {
+    renderer.popScissor();
+}
+
+void ZTLayer::visitContent(engine::Renderer* renderer, uint32_t flags) {
+    sortAllChildren();
+    const Mat4& transform = getModelViewTransform();
+    size_t i = 0;
+    for (; i < children_.size() && children_[i]->getLocalZOrder() < 0; ++i) {
+        children_[i]->visit(renderer, transform, flags);
+    }
+    draw(renderer, transform, flags);
+    if (protectedNode_ != nullptr) {
+        protectedNode_->visit(renderer, transform, flags);
+    }
+    for (; i < children_.size(); ++i) {
+        children_[i]->visit(renderer, transform, flags);
+    }
+}
+
+void ZTLayer::visit(engine::Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!clipEnabled_ && protectedNode_ == nullptr) {
+        engine::Layer::visit(renderer, parentTransform, parentFlags);
+        return;
+    }
+    if (!isVisible() || renderer == nullptr) {
+        return;
+    }
+    uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    if (!clipEnabled_) {
+        visitContent(renderer, flags);
+        return;
+    }
+    Mat4 clipToWorld = clipAreaInParentSpace_ ? parentTransform : getModelViewTransform();
+    float z = getGlobalZOrder();
+    renderer->addCustom(z, [this, clipToWorld](engine::Renderer& r) { beginClip(r, clipToWorld); });
+    visitContent(renderer, flags);
+    renderer->addCustom(z, [this](engine::Renderer& r) { endClip(r); });
+}
+
+// ---- Protected node and lifecycle ------------------------------------------------------------
+
+Node* ZTLayer::getProtectedNode() {
+    if (protectedNode_ == nullptr) {
+        protectedNode_ = Node::create();
+        protectedNode_->retain();
+        protectedNode_->setCascadeColorEnabled(true);
+        protectedNode_->setCascadeOpacityEnabled(true);
+        protectedNode_->setParent(this);
+        protectedNode_->updateDisplayedOpacity(isCascadeOpacityEnabled() ? getDisplayedOpacity()
+                                                                         : 255);
+        protectedNode_->updateDisplayedColor(isCascadeColorEnabled() ? getDisplayedColor()
+                                                                     : Color3B::WHITE);
+        if (isRunning()) {
+            protectedNode_->onEnter();
+            protectedNode_->onEnterTransitionDidFinish();
+        }
+    }
+    return protectedNode_;
+}
+
+void ZTLayer::onEnter() {
+    doOnEnter();
+    engine::Layer::onEnter();
+    if (protectedNode_ != nullptr) {
+        protectedNode_->onEnter();
+    }
+}
+
+void ZTLayer::onEnterTransitionDidFinish() {
+    engine::Layer::onEnterTransitionDidFinish();
+    if (protectedNode_ != nullptr) {
+        protectedNode_->onEnterTransitionDidFinish();
+    }
+}
+
+void ZTLayer::onExit() {
+    doOnExit();
+    engine::Layer::onExit();
+    if (protectedNode_ != nullptr) {
+        protectedNode_->onExit();
+    }
+}
+
+void ZTLayer::onExitTransitionDidStart() {
+    engine::Layer::onExitTransitionDidStart();
+    if (protectedNode_ != nullptr) {
+        protectedNode_->onExitTransitionDidStart();
+    }
+}
+
+void ZTLayer::cleanup() {
+    engine::Layer::cleanup();
+    if (protectedNode_ != nullptr) {
+        protectedNode_->cleanup();
+    }
+}
+
+void ZTLayer::updateDisplayedOpacity(uint8_t parentOpacity) {
+    engine::Layer::updateDisplayedOpacity(parentOpacity);
+    if (protectedNode_ != nullptr) {
+        protectedNode_->updateDisplayedOpacity(isCascadeOpacityEnabled() ? getDisplayedOpacity()
+                                                                         : 255);
+    }
+}
+
+void ZTLayer::updateDisplayedColor(const Color3B& parentColor) {
+    engine::Layer::updateDisplayedColor(parentColor);
+    if (protectedNode_ != nullptr) {
+        protectedNode_->updateDisplayedColor(isCascadeColorEnabled() ? getDisplayedColor()
+                                                                     : Color3B::WHITE);
+    }
+}
+
+void ZTLayer::disableCascadeOpacity() {
+    engine::Layer::disableCascadeOpacity();
+    if (protectedNode_ != nullptr) {
+        protectedNode_->updateDisplayedOpacity(255);
+    }
+}
+
+void ZTLayer::disableCascadeColor() {
+    engine::Layer::disableCascadeColor();
+    if (protectedNode_ != nullptr) {
+        protectedNode_->updateDisplayedColor(Color3B::WHITE);
+    }
+}

@@ -1,0 +1,422 @@
+#include "zt/ZTSprite.h"
+
+#include "engine/image/Image.h"
+#include "engine/renderer/SpriteFrameCache.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCache.h"
+#include "zt/ZTUtils.h"
+
+using engine::Color3B;
+using engine::Node;
+using engine::Rect;
+using engine::Texture2D;
+using engine::Vec2;
+
+namespace {
+
+// Turns premultiplied loading off for one load when asked, and back on afterwards.
+class StraightAlphaScope {
+public:
+    explicit StraightAlphaScope(bool premultiplied) : active_(!premultiplied) {
+        if (active_) {
+            engine::Image::setPremultiplyOnLoad(false);
+        }
+    }
+    ~StraightAlphaScope() {
+        if (active_) {
+            engine::Image::setPremultiplyOnLoad(true);
+        }
+    }
+    StraightAlphaScope(const StraightAlphaScope&) = delete;
+    StraightAlphaScope& operator=(const StraightAlphaScope&) = delete;
+
+private:
+    bool active_;
+};
+
+ZTSprite* finish(ZTSprite* sprite, bool ok) {
+    if (!ok) {
+        sprite->release();
+        return nullptr;
+    }
+    sprite->autorelease();
+    return sprite;
+}
+
+}  // namespace
+
+ZTSprite::ZTSprite() {
+    setCascadeColorEnabled(true);
+    setCascadeOpacityEnabled(true);
+}
+
+ZTSprite::~ZTSprite() {
+    if (protectedNode_ != nullptr) {
+        protectedNode_->setParent(nullptr);
+        protectedNode_->release();
+    }
+}
+
+// A subclass reaches these through its own create functions; the sprite's constructor is
+// protected.
+ZTSprite* ZTSprite::create() {
+    auto* sprite = new ZTSprite();
+    return finish(sprite, sprite->init());
+}
+
+ZTSprite* ZTSprite::create(const char* file, bool premultiplied) {
+    auto* sprite = new ZTSprite();
+    return finish(sprite, file != nullptr && sprite->initWithFile(file, premultiplied));
+}
+
+ZTSprite* ZTSprite::createWithSpriteFrame(engine::SpriteFrame* frame) {
+    auto* sprite = new ZTSprite();
+    return finish(sprite, sprite->initWithSpriteFrame(frame));
+}
+
+ZTSprite* ZTSprite::createWithSpriteFrameName(const char* name) {
+    auto* sprite = new ZTSprite();
+    return finish(sprite, name != nullptr && sprite->initWithSpriteFrameName(name));
+}
+
+ZTSprite* ZTSprite::createWithSpriteFrame() {
+    auto* sprite = new ZTSprite();
+    bool ok = sprite->init();
+    sprite->fromSpriteFrame_ = true;
+    return finish(sprite, ok);
+}
+
+ZTSprite* ZTSprite::createWithTexture(Texture2D* texture, const char* name) {
+    auto* sprite = new ZTSprite();
+    bool ok = sprite->initWithTexture(texture);
+    if (name != nullptr) {
+        sprite->spriteFileName_ = name;
+    }
+    return finish(sprite, ok);
+}
+
+ZTSprite* ZTSprite::spriteWithoutLoad(const char* file) {
+    auto* sprite = new ZTSprite();
+    bool ok = sprite->init();
+    if (ok) {
+        sprite->spriteFileName_ = file != nullptr ? file : "";
+        sprite->loadLazySpriteTexture();
+    }
+    return finish(sprite, ok);
+}
+
+// ---- Texture loading -------------------------------------------------------------------------
+
+bool ZTSprite::reinitKeepingLook(const std::function<bool()>& init) {
+    Vec2 anchor = getAnchorPoint();
+    Color3B color = getColor();
+    uint8_t opacity = getOpacity();
+    bool flipX = isFlippedX();
+    bool flipY = isFlippedY();
+    bool ok = init();
+    setAnchorPoint(anchor);
+    setColor(color);
+    setOpacity(opacity);
+    setFlippedX(flipX);
+    setFlippedY(flipY);
+    return ok;
+}
+
+bool ZTSprite::initWithFile(const char* file, bool premultiplied) {
+    spriteLoaded_ = true;
+    spriteFileName_ = file != nullptr ? file : "";
+    StraightAlphaScope scope(premultiplied);
+    return engine::Sprite::initWithFile(spriteFileName_);
+}
+
+bool ZTSprite::initWithFile(const char* file, const Rect& rect, bool premultiplied) {
+    spriteLoaded_ = true;
+    spriteFileName_ = file != nullptr ? file : "";
+    StraightAlphaScope scope(premultiplied);
+    return engine::Sprite::initWithFile(spriteFileName_, rect);
+}
+
+bool ZTSprite::initWithSpriteFrameName(const char* name) {
+    spriteFileName_ = name != nullptr ? name : "";
+    return engine::Sprite::initWithSpriteFrameName(spriteFileName_);
+}
+
+bool ZTSprite::initWithSpriteFrame(engine::SpriteFrame* frame) {
+    spriteLoaded_ = true;
+    fromSpriteFrame_ = true;
+    return engine::Sprite::initWithSpriteFrame(frame);
+}
+
+void ZTSprite::loadLazySpriteTexture() {
+    reinitKeepingLook([this] { return engine::Sprite::initWithFile(kPlaceholderFile); });
+    spriteLoaded_ = false;
+}
+
+void ZTSprite::asyncLoadCallback(Texture2D* texture, bool release) {
+    if (texture != nullptr) {
+        reinitKeepingLook([this, texture] { return engine::Sprite::initWithTexture(texture); });
+    }
+    if (release) {
+        this->release();
+    }
+}
+
+void ZTSprite::asyncLoadFailCallback() {
+    release();
+}
+
+void ZTSprite::loadSpriteTexture(bool async) {
+    if (spriteLoaded_) {
+        return;
+    }
+    if (fromSpriteFrame_) {
+        engine::SpriteFrame* frame =
+            engine::SpriteFrameCache::getInstance().getSpriteFrameByName(spriteFileName_);
+        if (frame != nullptr) {
+            reinitKeepingLook([this, frame] { return engine::Sprite::initWithSpriteFrame(frame); });
+        }
+    } else if (async) {
+        // Held until the cache answers, so the sprite outlives the background load.
+        retain();
+        spriteLoaded_ = true;
+        engine::TextureCache::getInstance().addImageAsync(spriteFileName_, [this](Texture2D* t) {
+            if (t != nullptr) {
+                asyncLoadCallback(t, true);
+            } else {
+                asyncLoadFailCallback();
+            }
+        });
+    } else {
+        asyncLoadCallback(engine::TextureCache::getInstance().addImage(spriteFileName_), false);
+    }
+    spriteLoaded_ = true;
+}
+
+void ZTSprite::loadSpriteTexture(const char* file, bool async, bool premultiplied) {
+    spriteFileName_ = file != nullptr ? file : "";
+    spriteLoaded_ = false;
+    StraightAlphaScope scope(premultiplied || async);
+    loadSpriteTexture(async);
+}
+
+void ZTSprite::loadSpriteTextureAddSuffix(const char* suffix, const char* text, bool async) {
+    if (suffix == nullptr) {
+        return;
+    }
+    if (suffix[0] == '|') {
+        if (text == nullptr || text[0] == '\0') {
+            return;
+        }
+        // Without a normal file name the way back would be lost: remember the current file.
+        if (getNormalFileName().empty()) {
+            setNormalFileName(spriteFileName_);
+        }
+        loadSpriteTexture(text, async, true);
+        return;
+    }
+    if (spriteFileName_.empty()) {
+        return;
+    }
+    std::string name = ZTUtils::addFileSuffix(spriteFileName_, suffix, text != nullptr ? text : "");
+    if (name != spriteFileName_) {
+        loadSpriteTexture(name.c_str(), async, true);
+    }
+}
+
+void ZTSprite::loadSpriteTextureRemoveSuffix(const char* suffix, bool async) {
+    if (suffix == nullptr) {
+        return;
+    }
+    if (suffix[0] == '|') {
+        if (!getNormalFileName().empty() && getNormalFileName() != spriteFileName_) {
+            loadSpriteTexture(getNormalFileName().c_str(), async, true);
+        }
+        return;
+    }
+    if (spriteFileName_.empty()) {
+        return;
+    }
+    std::string name = ZTUtils::removeFileSuffix(spriteFileName_, suffix);
+    if (name != spriteFileName_) {
+        loadSpriteTexture(name.c_str(), async, true);
+    }
+}
+
+void ZTSprite::unloadSpriteTexture() {
+    if (!spriteLoaded_) {
+        return;
+    }
+    Vec2 anchor = getAnchorPoint();
+    loadLazySpriteTexture();
+    setAnchorPoint(anchor);
+}
+
+void ZTSprite::setEnabled(bool enabled, bool recursive) {
+    ZTBase::setEnabled(enabled, recursive);
+    if (getDisabledSuffix() == nullptr) {
+        return;
+    }
+    if (enabled) {
+        loadSpriteTextureRemoveSuffix(getDisabledSuffix(), false);
+    } else {
+        loadSpriteTextureAddSuffix(getDisabledSuffix(), getDisabledText().c_str(), false);
+    }
+}
+
+// ---- Rectangles ------------------------------------------------------------------------------
+
+engine::Size ZTSprite::getContentScaleSize() {
+    return ZTBase::getContentScaleSize();
+}
+
+Rect ZTSprite::getContentRectInWorld() {
+    return ZTBase::getContentRectInWorld();
+}
+
+Rect ZTSprite::getContentRectInNode() {
+    return ZTBase::getContentRectInNode();
+}
+
+// ---- Cloning ---------------------------------------------------------------------------------
+
+void ZTSprite::cloneInto(ZTSprite* copy, bool withTouch, bool cloneChildren) {
+    copy->spriteFileName_ = spriteFileName_;
+    copy->fromSpriteFrame_ = fromSpriteFrame_;
+    copy->spriteLoaded_ = spriteLoaded_;
+    copy->setContentSize(getContentSize());
+    copyProperties(this, copy, withTouch);
+    copy->setNormalFileName(getNormalFileName());
+    copy->setDisabledSpriteSuffix(getDisabledSuffix(), getDisabledText().c_str());
+    copy->setOpacity(getOpacity());
+    copy->setColor(getColor());
+    copy->setBlendFunc(getBlendFunc());
+    copy->setFlippedX(isFlippedX());
+    copy->setFlippedY(isFlippedY());
+    if (protectedNode_ != nullptr) {
+        cloneSubNodes(protectedNode_, copy->getProtectedNode(), withTouch, cloneChildren);
+    }
+    cloneSubNodes(this, copy, withTouch, cloneChildren);
+}
+
+ZTBase* ZTSprite::clone(bool withTouch, bool cloneChildren) {
+    auto* copy = new ZTSprite();
+    bool ok =
+        texture_ != nullptr ? copy->initWithTexture(texture_, rect_, rectRotated_) : copy->init();
+    if (finish(copy, ok) == nullptr) {
+        return nullptr;
+    }
+    cloneInto(copy, withTouch, cloneChildren);
+    return copy;
+}
+
+// ---- Protected node and lifecycle ------------------------------------------------------------
+
+Node* ZTSprite::getProtectedNode() {
+    if (protectedNode_ == nullptr) {
+        protectedNode_ = Node::create();
+        protectedNode_->retain();
+        protectedNode_->setCascadeColorEnabled(true);
+        protectedNode_->setCascadeOpacityEnabled(true);
+        protectedNode_->setParent(this);
+        protectedNode_->updateDisplayedOpacity(isCascadeOpacityEnabled() ? getDisplayedOpacity()
+                                                                         : 255);
+        protectedNode_->updateDisplayedColor(isCascadeColorEnabled() ? getDisplayedColor()
+                                                                     : Color3B::WHITE);
+        if (isRunning()) {
+            protectedNode_->onEnter();
+            protectedNode_->onEnterTransitionDidFinish();
+        }
+    }
+    return protectedNode_;
+}
+
+void ZTSprite::onEnter() {
+    doOnEnter();
+    engine::Sprite::onEnter();
+    if (protectedNode_ != nullptr) {
+        protectedNode_->onEnter();
+    }
+}
+
+void ZTSprite::onEnterTransitionDidFinish() {
+    engine::Sprite::onEnterTransitionDidFinish();
+    if (protectedNode_ != nullptr) {
+        protectedNode_->onEnterTransitionDidFinish();
+    }
+}
+
+void ZTSprite::onExit() {
+    doOnExit();
+    engine::Sprite::onExit();
+    if (protectedNode_ != nullptr) {
+        protectedNode_->onExit();
+    }
+}
+
+void ZTSprite::onExitTransitionDidStart() {
+    engine::Sprite::onExitTransitionDidStart();
+    if (protectedNode_ != nullptr) {
+        protectedNode_->onExitTransitionDidStart();
+    }
+}
+
+void ZTSprite::cleanup() {
+    engine::Sprite::cleanup();
+    if (protectedNode_ != nullptr) {
+        protectedNode_->cleanup();
+    }
+}
+
+void ZTSprite::visit(engine::Renderer* renderer, const engine::Mat4& parentTransform,
+                     uint32_t parentFlags) {
+    if (protectedNode_ == nullptr) {
+        engine::Sprite::visit(renderer, parentTransform, parentFlags);
+        return;
+    }
+    if (!isVisible()) {
+        return;
+    }
+    // Negative children, the picture, the protected node, then the other children.
+    uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    sortAllChildren();
+    const engine::Mat4& transform = getModelViewTransform();
+    size_t i = 0;
+    for (; i < children_.size() && children_[i]->getLocalZOrder() < 0; ++i) {
+        children_[i]->visit(renderer, transform, flags);
+    }
+    draw(renderer, transform, flags);
+    protectedNode_->visit(renderer, transform, flags);
+    for (; i < children_.size(); ++i) {
+        children_[i]->visit(renderer, transform, flags);
+    }
+}
+
+void ZTSprite::updateDisplayedOpacity(uint8_t parentOpacity) {
+    engine::Sprite::updateDisplayedOpacity(parentOpacity);
+    if (protectedNode_ != nullptr) {
+        protectedNode_->updateDisplayedOpacity(isCascadeOpacityEnabled() ? getDisplayedOpacity()
+                                                                         : 255);
+    }
+}
+
+void ZTSprite::updateDisplayedColor(const Color3B& parentColor) {
+    engine::Sprite::updateDisplayedColor(parentColor);
+    if (protectedNode_ != nullptr) {
+        protectedNode_->updateDisplayedColor(isCascadeColorEnabled() ? getDisplayedColor()
+                                                                     : Color3B::WHITE);
+    }
+}
+
+void ZTSprite::disableCascadeOpacity() {
+    engine::Sprite::disableCascadeOpacity();
+    if (protectedNode_ != nullptr) {
+        protectedNode_->updateDisplayedOpacity(255);
+    }
+}
+
+void ZTSprite::disableCascadeColor() {
+    engine::Sprite::disableCascadeColor();
+    if (protectedNode_ != nullptr) {
+        protectedNode_->updateDisplayedColor(Color3B::WHITE);
+    }
+}
