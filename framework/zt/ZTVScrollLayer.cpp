@@ -1,0 +1,29 @@
+#include "zt/ZTVScrollLayer.h"
+
+#include <algorithm>
+
+#include "zt/ZTScrollItem.h"
+
+ZTVScrollLayer* ZTVScrollLayer::create() {
+    auto* layer = new ZTVScrollLayer();
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+ZTVScrollLayer::ZTVScrollLayer() {
+    setHorizontalMove(false);
+    setVerticalMove(true);
+}
+
+void ZTVScrollLayer::getPageItems(float page, int* first, int* last, float* offset) {
+    findPageItems(page, false, first, last, offset);
+}
+
+float ZTVScrollLayer::getItemScrollPosition(int index) {
+    const float s = itemsLength(index + 1, false) * getScaleY();
+    return std::min(s, getMaxPosition());
+}
