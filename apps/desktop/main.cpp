@@ -6,6 +6,7 @@
 
 #include "DemoScene.h"
 #include "DesktopOptions.h"
+#include "LocalNotificationMessages.h"
 #include "backend/SdlView.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/data/FileUtils.h"
@@ -13,6 +14,8 @@
 #include "engine/renderer/RenderDevice.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Director.h"
+#include "host/DesktopHost.h"
+#include "sorvane/SorvaneHelper.h"
 
 using namespace engine;
 
@@ -50,6 +53,10 @@ int main(int argc, char** argv) {
         options.headless = true;
     }
     FileUtils::getInstance()->setDefaultResourceRootPath(CRUMBVALE_RESOURCES_DIR);
+    // The desktop stands in for the phone's host: device answers from settings, no adverts.
+    host::setHost(std::make_unique<host::DesktopHost>());
+    LocalNotificationMessages::install();
+    SorvaneHelper::configureFromEnvironment();
 
     backend::SdlViewOptions viewOptions;
     viewOptions.headless = options.headless;
