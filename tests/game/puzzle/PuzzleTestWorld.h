@@ -1,0 +1,213 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../GameTestEnvironment.h"
+#include "Common.h"
+#include "MapHandle.h"
+#include "PUtils.h"
+#include "PuzzleLayer.h"
+#include "PuzzlePlayHost.h"
+#include "PuzzleSprite.h"
+#include "TiledGrid.h"
+#include "TiledMap.h"
+#include "backend/testing/Harness.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/RecordingAudioBackend.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerCustom.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "zt/ZTUtils.h"
+
+// The least play scene a piece needs: it takes the points and the tutorial report, and holds
+// the day layout in which the board and the pieces live.
+class TestPlayScene : public engine::Node, public PuzzlePlayHost {
+public:
+    static TestPlayScene* create() {
+        auto* scene = new TestPlayScene();
+        scene->init();
+        scene->autorelease();
+        return scene;
+    }
+    void addGameScore(int points, float delay) override {
+        scores.push_back(points);
+        delays.push_back(delay);
+    }
+    void doEventNoviceCompletedCallBack() override { ++noviceReports; }
+
+    int total() const {
+        int sum = 0;
+        for (int s : scores) {
+            sum += s;
+        }
+        return sum;
+    }
+
+    std::vector<int> scores;
+    std::vector<float> delays;
+    int noviceReports = 0;
+};
+
+// A world per test: resources, a fresh store, a recording audio backend, a harness at 60 frames
+// per second and the real board map at scale 1 in a minimal play scene. Boards are written as
+// eight strings, row 0 first: "." free, "X" a block (or "1".."6" a block of that colour), "#" a
+// cell that is occupied without a block (as tutorial boards have).
+class PuzzleWorld : public ::testing::Test {
+protected:
+    static constexpr float kBoardX = 36;
+    static constexpr float kBoardY = 300;
+
+    void SetUp() override {
+        environment.setUp();
+        auto backend = std::make_unique<engine::RecordingAudioBackend>();
+        audio = backend.get();
+        engine::AudioEngine::setBackend(std::move(backend));
+        ZTUtils::resetSoundForTesting();
+        // The game's one controller outlives tests: it forgets what it loaded before.
+        Common::sound->clearAllExcept(std::vector<std::string>{});
+        PUtils::setGameTheme(GameTheme::Day);
+
+        scene = engine::Scene::create();
+        play = TestPlayScene::create();
+        day = engine::Node::create();
+        scene->addChild(play);
+        play->addChild(day);
+        map = TiledMap::create("game/tmx/game_day.tmx");
+        ASSERT_NE(map, nullptr);
+        map->setPosition(kBoardX, kBoardY);
+        day->addChild(map);
+        grid = TiledGrid::create(map);
+        ASSERT_NE(grid, nullptr);
+        day->addChild(grid);
+        MapHandle::getInstance()->initProperties(map, grid);
+        MapHandle::getInstance()->setSaveDataHandler(
+            [this](const std::vector<PuzzleSprite*>& leaveOut) {
+                saves.push_back(leaveOut.size());
+            });
+        checkListener =
+            engine::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+                "checkCanPutBlockLayer",
+                [this](engine::EventCustom*) { checks.push_back(harness.now()); });
+        harness.runScene(scene);
+    }
+
+    void TearDown() override {
+        engine::Director::getInstance()->getEventDispatcher()->removeEventListener(checkListener);
+        harness.reset();
+        MapHandle::getInstance()->initProperties(nullptr, nullptr);
+        MapHandle::getInstance()->setSaveDataHandler(nullptr);
+        Common::sound->clearAllExcept(std::vector<std::string>{});
+        ZTUtils::resetSoundForTesting();
+        engine::AudioEngine::end();
+        environment.tearDown();
+    }
+
+    engine::Vec2 centreOf(const CellCoord& cell) const {
+        return MapHandle::getInstance()->getCenterWorldPosFromTileCoordinate(cell);
+    }
+
+    void setBoard(const std::vector<std::string>& rows) {
+        MapHandle* board = MapHandle::getInstance();
+        for (int y = 0; y < static_cast<int>(rows.size()); ++y) {
+            for (int x = 0; x < static_cast<int>(rows[y].size()); ++x) {
+                const char c = rows[y][x];
+                const CellCoord cell(static_cast<float>(x), static_cast<float>(y));
+                if (c == '#') {
+                    board->setTileIsOccupancyed(cell, true, nullptr);
+                } else if (c != '.') {
+                    const int colour = c >= '1' && c <= '6' ? c - '0' : 1;
+                    PuzzleSprite* block = PuzzleSprite::create(colour);
+                    block->setPosition(day->convertToNodeSpace(centreOf(cell)));
+                    day->addChild(block, PuzzleLayer::kLandedBlockZOrder);
+                    block->setTileCoordinate(cell);
+                    board->setTileIsOccupancyed(cell, true, block);
+                }
+            }
+        }
+    }
+
+    std::vector<std::string> board() const {
+        MapHandle* handle = MapHandle::getInstance();
+        std::vector<std::string> rows(8, std::string(8, '.'));
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const CellCoord cell(static_cast<float>(x), static_cast<float>(y));
+                if (handle->getTiledOccupancyedBlockSprite(cell) != nullptr) {
+                    rows[y][x] = 'X';
+                } else if (handle->getTileIsOccupancyed(cell)) {
+                    rows[y][x] = '#';
+                }
+            }
+        }
+        return rows;
+    }
+
+    // A tray piece in slot 1, at 45 % scale below the board, movable as the play scene makes it.
+    PuzzleLayer* addPiece(const std::string& shape, ItemColor colour = 2) {
+        PuzzleLayer* piece = PuzzleLayer::create(shape, 1, "Level001", 1, 1, colour);
+        EXPECT_NE(piece, nullptr);
+        if (piece == nullptr) {
+            return nullptr;
+        }
+        piece->setPosition(engine::Vec2(200, 80));
+        day->addChild(piece, 10);
+        piece->setMoveAble(true);
+        piece->setMoveEffect(false);
+        piece->setClickEffect(false);
+        piece->saveCurrentProperties();
+        return piece;
+    }
+
+    // Puts the picked-up piece where its reference cell lies over `cell` (without a touch).
+    void holdOver(PuzzleLayer* piece, const CellCoord& cell) {
+        piece->setScale(MapHandle::getInstance()->getMapScale());
+        PuzzleSprite* block = piece->getBlocks().front();
+        const engine::Vec2 wanted = centreOf(cell + block->getTileCoordinate());
+        const engine::Vec2 now = block->getParent()->convertToWorldSpace(block->getPosition());
+        piece->setPosition(piece->getPosition() + (wanted - now));
+    }
+
+    // Releases the piece over `cell` and lets the blocks land.
+    void dropAt(PuzzleLayer* piece, const CellCoord& cell) {
+        holdOver(piece, cell);
+        piece->doEventTouchEnded(piece, nullptr);
+        harness.step(4);
+    }
+
+    // Sound files started since the backend was made ("sound/put.mp3 gain=0.50").
+    std::vector<std::string> soundsStarted() const {
+        std::vector<std::string> out;
+        for (const std::string& call : audio->calls()) {
+            if (call.rfind("start ", 0) == 0) {
+                out.push_back(call.substr(call.find(' ', 6) + 1));
+            }
+        }
+        return out;
+    }
+
+    bool soundStarted(const std::string& file) const {
+        for (const std::string& s : soundsStarted()) {
+            if (s.find(file) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    GameTestEnvironment environment;
+    engine::testing::Harness harness;
+    engine::RecordingAudioBackend* audio = nullptr;  // owned by the audio engine
+    engine::Scene* scene = nullptr;
+    TestPlayScene* play = nullptr;
+    engine::Node* day = nullptr;
+    TiledMap* map = nullptr;
+    TiledGrid* grid = nullptr;
+    engine::EventListenerCustom* checkListener = nullptr;
+    std::vector<size_t> saves;   // blocks left out of each save
+    std::vector<double> checks;  // when "checkCanPutBlockLayer" came
+};
