@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/drawables/Label.h"
 #include "engine/drawables/ParticleSystem.h"
+#include "engine/drawables/TMXTiledMap.h"
 #include "zt/ZTBase.h"
 #include "zt/ZTButton.h"
 #include "zt/ZTLayerJson1x.h"
@@ -166,8 +167,8 @@ ZTLayerJson* ZTLayerJson::getSubLayerJson(const char* name) const {
     return dynamic_cast<ZTLayerJson*>(getSubNode(name));
 }
 
-ZTLayerJsonTiledMap* ZTLayerJson::getSubTMXTiledMap(const char* name) const {
-    return ZTLayerJsonNodes::asTiledMap(getSubNode(name));
+engine::TMXTiledMap* ZTLayerJson::getSubTMXTiledMap(const char* name) const {
+    return dynamic_cast<engine::TMXTiledMap*>(getSubNode(name));
 }
 
 void ZTLayerJson::addSubNode(const char* name, engine::Node* node) {

@@ -13,12 +13,12 @@ namespace engine {
 class Label;
 class Node;
 class ParticleSystem;
+class TMXTiledMap;
 }  // namespace engine
 
 class ZTActionTimeline;
 class ZTBase;
 class ZTButton;
-class ZTLayerJsonTiledMap;
 class ZTScrollLayer;
 class ZTSkeletonAnimation;
 class ZTSprite;
@@ -61,7 +61,7 @@ public:
     ZTScrollLayer* getSubScrollLayer(const char* name) const;
     engine::ParticleSystem* getSubParticle(const char* name) const;
     ZTLayerJson* getSubLayerJson(const char* name) const;
-    ZTLayerJsonTiledMap* getSubTMXTiledMap(const char* name) const;
+    engine::TMXTiledMap* getSubTMXTiledMap(const char* name) const;
 
     void addSubNode(const char* name, engine::Node* node);
     // Replaces the node of an existing key, else appends.

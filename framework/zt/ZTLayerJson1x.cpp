@@ -556,7 +556,9 @@ ZTActionTimeline* ZTLayerJson1x::playAnimation(const char* name, bool stopAll, b
             node->stopActionByTag(action->getTag());
         }
         // A fresh copy each time, so the track starts from its first frame.
-        node->runAction(action->clone());
+        engine::Action* copy = action->clone();
+        copy->setTag(action->getTag());
+        node->runAction(copy);
     }
     return nullptr;
 }

@@ -1,6 +1,7 @@
 #include "zt/ZTLayerJson2x.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "engine/drawables/ParticleSystem.h"
 #include "engine/drawables/Scale9Sprite.h"
 #include "engine/drawables/Sprite.h"
+#include "zt/ZTActionTimeline.h"
 #include "zt/ZTButton.h"
 #include "zt/ZTLayerJsonNodes.h"
 #include "zt/ZTSprite.h"
@@ -57,8 +59,20 @@ std::vector<std::string>& loadingFiles() {
     return files;
 }
 
-float round2(float value) {
-    return static_cast<float>(std::trunc(value * 100.0) / 100.0);
+float clampToFloat(double value) {
+    return static_cast<float>(
+        std::clamp(value, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
+}
+
+// Cuts to two decimals toward zero. A value written with two decimals keeps them exactly: 30.4
+// is 30.399999... in binary, which must not become 30.39.
+float round2(double value) {
+    double scaled = value * 100.0;
+    double nearest = std::round(scaled);
+    if (std::fabs(scaled - nearest) < 1e-6 * std::max(1.0, std::fabs(scaled))) {
+        scaled = nearest;
+    }
+    return clampToFloat(std::trunc(scaled) / 100.0);
 }
 
 uint8_t toByte(int value) {
@@ -115,24 +129,26 @@ bool ZTLayerJson2x::initFromJsonFile(const char* file) {
     if (file == nullptr || *file == '\0') {
         return false;
     }
+    std::unique_ptr<JsonDocument> document = readJsonSceneFile(file);
+    return document != nullptr && initFromJson(document.get(), file);
+}
+
+bool ZTLayerJson2x::initFromJson(const Json* json, const char* file) {
+    std::string name = file != nullptr ? file : "";
     std::vector<std::string>& loading = loadingFiles();
-    if (std::find(loading.begin(), loading.end(), file) != loading.end() ||
+    if (std::find(loading.begin(), loading.end(), name) != loading.end() ||
         loading.size() >= kMaxNestedScenes) {
         ENGINE_LOGD(kLogTag, "%s: %s: nested inside itself or too deep; not loaded",
-                    "ZTLayerJson2x::initFromJsonFile", file);
+                    "ZTLayerJson2x::initFromJson", name.c_str());
         return false;
     }
-    std::unique_ptr<JsonDocument> document = readJsonSceneFile(file);
-    if (document == nullptr) {
-        return false;
-    }
-    loading.emplace_back(file);
-    bool ok = initFromJson(document.get(), file);
+    loading.push_back(name);
+    bool ok = readScene(json, file);
     loading.pop_back();
     return ok;
 }
 
-bool ZTLayerJson2x::initFromJson(const Json* json, const char* file) {
+bool ZTLayerJson2x::readScene(const Json* json, const char* file) {
     if (!ZTLayer::init() || !ZTLayerJson::initFromJson(json, file)) {
         return false;
     }
@@ -692,7 +708,11 @@ engine::Node* ZTLayerJson2x::createJsonNodeByType(const char* name, JsonNodeType
 // ---- Value shapes ----
 
 float ZTLayerJson2x::Json_getFloatRound2(const Json* json, const char* name, float defaultValue) {
-    return round2(Json_getFloat(json, name, defaultValue));
+    const Json* item = Json_getItem(json, name);
+    if (item == nullptr || !item->IsNumber()) {
+        return round2(defaultValue);
+    }
+    return round2(item->GetDouble());
 }
 
 engine::Color3B ZTLayerJson2x::parseJsonColor(const Json* json, const char* name) {
@@ -766,27 +786,80 @@ engine::TextVAlignment ZTLayerJson2x::parseJsonTextVAlignment(const Json* json) 
 // ---- Timeline ----
 
 void ZTLayerJson2x::setActionTimeline(ZTActionTimeline* timeline) {
-    (void)timeline;
-    actionTimeline_ = nullptr;
+    if (timeline != nullptr) {
+        timeline->retain();
+    }
+    if (actionTimeline_ != nullptr) {
+        actionTimeline_->release();
+    }
+    actionTimeline_ = timeline;
 }
 
-void ZTLayerJson2x::buildTimeline(const Json* /*content*/) {}
-
-ZTActionTimeline* ZTLayerJson2x::runTimelineClone(ZTActionTimeline* /*clone*/,
-                                                  engine::Node* /*target*/) {
-    return nullptr;
+void ZTLayerJson2x::buildTimeline(const Json* content) {
+    ZTActionTimeline* timeline = ZTActionTimeline::createActionTimeline(content);
+    if (timeline == nullptr) {
+        return;
+    }
+    timeline->setTag(kTimelineActionTag);
+    setActionTimeline(timeline);
+    // Every element starts in its frame-0 pose; plays run clones of this timeline.
+    timeline->gotoFrame(this, 0);
 }
 
-void ZTLayerJson2x::stopAllNodeAction(engine::Node* /*root*/) {}
-
-ZTActionTimeline* ZTLayerJson2x::playAllAnimation(bool, bool, engine::Node*,
-                                                  const AnimationCallback&) {
-    return nullptr;
+ZTActionTimeline* ZTLayerJson2x::startClone(const char* name, bool stopAll, engine::Node* target,
+                                            const AnimationCallback& callback, bool dropFrames,
+                                            bool stripOthers) {
+    if (stopAll) {
+        stopAllActionsByTag(kTimelineActionTag);
+        actionTimeline_->stopAllNodeAction(this);
+    }
+    ZTActionTimeline* clone = actionTimeline_->clone();
+    clone->setTag(kTimelineActionTag);
+    if (stripOthers) {
+        clone->removeOtherAnimationTimeline(name, dropFrames);
+    }
+    if (target != nullptr) {
+        clone->setAnimationTarget(target);
+        target->runAction(clone);
+    } else {
+        runAction(clone);
+    }
+    if (callback) {
+        callback(clone);
+    }
+    return clone;
 }
 
-ZTActionTimeline* ZTLayerJson2x::playAnimation(const char*, bool, bool, engine::Node*,
-                                               const AnimationCallback&) {
-    return nullptr;
+bool ZTLayerJson2x::hasRange(const char* name) const {
+    return actionTimeline_->getAnimationInfo(name) != nullptr;
+}
+
+ZTActionTimeline* ZTLayerJson2x::playAllAnimation(bool stopAll, bool loop, engine::Node* target,
+                                                  const AnimationCallback& callback) {
+    if (actionTimeline_ == nullptr) {
+        return nullptr;
+    }
+    ZTActionTimeline* clone = startClone(nullptr, stopAll, target, callback, false, false);
+    clone->gotoFrameAndPlay(0, loop);
+    return clone;
+}
+
+ZTActionTimeline* ZTLayerJson2x::playAnimation(const char* name, bool stopAll, bool loop,
+                                               engine::Node* target,
+                                               const AnimationCallback& callback) {
+    if (actionTimeline_ == nullptr) {
+        return nullptr;
+    }
+    if (name == nullptr || *name == '\0') {
+        return playAllAnimation(stopAll, loop, target, callback);
+    }
+    // A name without a range would leave a clone on the node that never plays.
+    if (!hasRange(name)) {
+        return nullptr;
+    }
+    ZTActionTimeline* clone = startClone(name, stopAll, target, callback, false, false);
+    clone->play(name, loop);
+    return clone;
 }
 
 ZTActionTimeline* ZTLayerJson2x::playAnimationOnly(const char* name, bool stopAll, bool loop,
@@ -801,18 +874,64 @@ ZTActionTimeline* ZTLayerJson2x::playAnimationFramesOnly(const char* name, bool 
     return playAnimationFramesOnly(name, stopAll, loop, target, callback, true);
 }
 
-ZTActionTimeline* ZTLayerJson2x::playAnimationFramesOnly(const char*, bool, bool, engine::Node*,
-                                                         const AnimationCallback&, bool) {
-    return nullptr;
+ZTActionTimeline* ZTLayerJson2x::playAnimationFramesOnly(const char* name, bool stopAll, bool loop,
+                                                         engine::Node* target,
+                                                         const AnimationCallback& callback,
+                                                         bool dropFrames) {
+    if (actionTimeline_ == nullptr) {
+        return nullptr;
+    }
+    if (name == nullptr || *name == '\0') {
+        return playAllAnimation(stopAll, loop, target, callback);
+    }
+    if (!hasRange(name)) {
+        return nullptr;
+    }
+    ZTActionTimeline* clone = startClone(name, stopAll, target, callback, dropFrames, true);
+    clone->play(name, loop);
+    return clone;
 }
 
-ZTActionTimeline* ZTLayerJson2x::playAnimationRelative(engine::Node*, const char*, bool, bool,
-                                                       const AnimationCallback&) {
-    return nullptr;
+ZTActionTimeline* ZTLayerJson2x::playAnimationRelative(engine::Node* node, const char* name,
+                                                       bool stopAll, bool loop,
+                                                       const AnimationCallback& callback) {
+    if (actionTimeline_ == nullptr || node == nullptr) {
+        return nullptr;
+    }
+    bool named = name != nullptr && *name != '\0';
+    if (named && !hasRange(name)) {
+        return nullptr;
+    }
+    if (stopAll) {
+        node->stopAllActions();
+    }
+    ZTActionTimeline* clone = actionTimeline_->clone();
+    clone->setTag(kTimelineActionTag);
+    if (named) {
+        clone->removeOtherAnimationTimeline(name, true);
+    }
+    clone->setAnimationTarget(node);
+    // Position keyframes become offsets from where the node stands.
+    clone->setPositionFrameRelative(node);
+    node->runAction(clone);
+    if (callback) {
+        callback(clone);
+    }
+    if (named) {
+        clone->play(name, loop);
+    } else {
+        clone->gotoFrameAndPlay(0, loop);
+    }
+    return clone;
 }
 
-void ZTLayerJson2x::stopAllAnimation() {}
+void ZTLayerJson2x::stopAllAnimation() {
+    stopAllActionsByTag(kTimelineActionTag);
+}
 
-float ZTLayerJson2x::getAnimationDuration(const char*) {
-    return 0;
+float ZTLayerJson2x::getAnimationDuration(const char* name) {
+    if (actionTimeline_ == nullptr) {
+        return 0;
+    }
+    return actionTimeline_->getAnimationDuration(name);
 }

@@ -89,14 +89,20 @@ protected:
     ~ZTLayerJson2x() override;
     friend class ZTLayerJson;
 
+    // initFromJson once the file is known not to be loading already (a scene nested in itself).
+    bool readScene(const Json* json, const char* file);
     // Applies the element's options to `node`, then reads its children into it. Null drops it.
     engine::Node* readJsonNode(const Json* json, engine::Node* node);
     engine::Node* createAndReadJsonNode(const Json* json, JsonNodeType* type);
     engine::Node* readJsonNodeOptions(const Json* json, engine::Node* node, JsonNodeType* type);
     void alignVerticalListChildren(engine::Node* list, const std::vector<engine::Node*>& children);
     void buildTimeline(const Json* content);
-    ZTActionTimeline* runTimelineClone(ZTActionTimeline* clone, engine::Node* target);
-    void stopAllNodeAction(engine::Node* root);
+    // Stops (with stopAll), clones the file's timeline, strips other ranges when asked, runs the
+    // clone on the target (or this layer) and hands it to the callback before it plays.
+    ZTActionTimeline* startClone(const char* name, bool stopAll, engine::Node* target,
+                                 const AnimationCallback& callback, bool dropFrames,
+                                 bool stripOthers);
+    bool hasRange(const char* name) const;
     // Retains the new timeline and releases the old one.
     void setActionTimeline(ZTActionTimeline* timeline);
 

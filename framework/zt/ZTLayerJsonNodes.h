@@ -4,7 +4,6 @@ namespace engine {
 class Node;
 }  // namespace engine
 
-class ZTLayerJsonTiledMap;
 class ZTScrollLayer;
 class ZTSkeletonAnimation;
 
@@ -14,7 +13,6 @@ namespace ZTLayerJsonNodes {
 
 ZTSkeletonAnimation* asSkeleton(engine::Node* node);
 ZTScrollLayer* asScrollLayer(engine::Node* node);
-ZTLayerJsonTiledMap* asTiledMap(engine::Node* node);
 
 // A skeleton node from the skeleton data cache, or from the two files at scale 1; null (with a
 // log line) when it cannot be made.
