@@ -1,0 +1,271 @@
+// Framework sprites, image views and layers: textures, suffix swaps and rectangles.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "NodeTestSupport.h"
+#include "engine/drawables/Scale9Sprite.h"
+#include "engine/image/Image.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCache.h"
+#include "zt/ZTLayer.h"
+#include "zt/ZTSprite.h"
+#include "zt/ZTSpriteImageView.h"
+
+namespace nodetest {
+namespace {
+
+using engine::Rect;
+using engine::Size;
+
+const Vec2 kCenter(300, 400);
+
+// Pictures of distinct sizes in a folder of their own, so the content size tells which file a
+// sprite shows and no other test has them cached.
+class ZTSpriteTest : public ZTNodeTest {
+protected:
+    void SetUp() override {
+        ZTNodeTest::SetUp();
+        char pattern[] = "/tmp/ztsprite_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        std::filesystem::create_directories(dir_ + "/btn");
+        picture("btn/ok.png", 40, 20);
+        picture("btn/ok_s.png", 44, 22);
+        picture("btn/ok_d.png", 46, 23);
+        picture("btn/ok2.png", 48, 24);
+        engine::FileUtils::getInstance()->addSearchPath(dir_ + "/", true);
+    }
+
+    void TearDown() override {
+        engine::TextureCache::getInstance().waitForAsyncLoads();
+        harness.step(2);
+        ZTNodeTest::TearDown();
+        std::filesystem::remove_all(dir_);
+    }
+
+    void picture(const std::string& name, int w, int h) {
+        engine::Image image(w, h, engine::Color4B(200, 100, 50, 255));
+        ASSERT_TRUE(image.saveToFile(dir_ + "/" + name));
+    }
+
+    Size placeholderSize() {
+        return engine::TextureCache::getInstance().addImage("base/none.png")->getContentSize();
+    }
+
+    std::string dir_;
+};
+
+TEST_F(ZTSpriteTest, LazySpriteLoadsAndUnloadsKeepingItsAnchor) {
+    ZTSprite* sprite = ZTSprite::spriteWithoutLoad("btn/ok.png");
+    ASSERT_NE(sprite, nullptr);
+    scene->addChild(sprite);
+    EXPECT_FALSE(sprite->isSpriteLoaded());
+    EXPECT_EQ(sprite->getSpriteFileName(), "btn/ok.png");
+    EXPECT_EQ(sprite->getContentSize(), placeholderSize());
+    sprite->setAnchorPoint(Vec2(0, 1));
+    sprite->setOpacity(77);
+    sprite->loadSpriteTexture(false);
+    EXPECT_TRUE(sprite->isSpriteLoaded());
+    EXPECT_EQ(sprite->getContentSize(), Size(40, 20));
+    EXPECT_EQ(sprite->getAnchorPoint(), Vec2(0, 1));
+    EXPECT_EQ(sprite->getOpacity(), 77);
+    sprite->unloadSpriteTexture();
+    EXPECT_FALSE(sprite->isSpriteLoaded());
+    EXPECT_EQ(sprite->getContentSize(), placeholderSize());
+    EXPECT_EQ(sprite->getAnchorPoint(), Vec2(0, 1));
+    EXPECT_EQ(sprite->getSpriteFileName(), "btn/ok.png");
+}
+
+TEST_F(ZTSpriteTest, BackgroundLoadHoldsTheSpriteUntilTheCacheAnswers) {
+    struct Case {
+        const char* file;
+        Size shown;  // zero = the placeholder
+    };
+    for (const Case& c : {Case{"btn/ok2.png", Size(48, 24)}, Case{"btn/missing.png", Size()}}) {
+        ZTSprite* sprite = ZTSprite::spriteWithoutLoad(c.file);
+        scene->addChild(sprite);
+        harness.step();
+        unsigned refs = sprite->getReferenceCount();
+        sprite->loadSpriteTexture(true);
+        EXPECT_EQ(sprite->getReferenceCount(), refs + 1) << "held during the load";
+        EXPECT_TRUE(sprite->isSpriteLoaded()) << "marked at once";
+        engine::TextureCache::getInstance().waitForAsyncLoads();
+        harness.step(2);
+        EXPECT_EQ(sprite->getReferenceCount(), refs) << c.file;
+        EXPECT_EQ(sprite->getContentSize(), c.shown.width > 0 ? c.shown : placeholderSize());
+        EXPECT_TRUE(sprite->isSpriteLoaded());
+    }
+}
+
+struct SuffixCase {
+    const char* suffix;
+    const char* text;
+    bool setNormal;
+    Size held;
+};
+
+class PressSuffix : public ZTSpriteTest, public ::testing::WithParamInterface<SuffixCase> {};
+
+TEST_P(PressSuffix, PressedSpriteShowsTheSelectedPictureWhileHeld) {
+    ZTSprite* sprite = ZTSprite::create("btn/ok.png");
+    ASSERT_NE(sprite, nullptr);
+    sprite->setPosition(kCenter);
+    scene->addChild(sprite);
+    sprite->setSelectedSpriteSuffix(GetParam().suffix, GetParam().text);
+    if (GetParam().setNormal) {
+        sprite->setNormalFileName("btn/ok.png");
+    }
+    int clicks = 0;
+    sprite->setOnClick([&](engine::Node*, ZTTouchEvent*) { ++clicks; });
+    harness.touchDown(0, kCenter);
+    harness.step();
+    EXPECT_EQ(sprite->getContentSize(), GetParam().held);
+    harness.touchUp(0, kCenter);
+    harness.step();
+    EXPECT_EQ(sprite->getContentSize(), Size(40, 20));
+    EXPECT_EQ(sprite->getSpriteFileName(), "btn/ok.png");
+    EXPECT_EQ(clicks, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Suffixes, PressSuffix,
+                         ::testing::Values(SuffixCase{"_s", nullptr, false, Size(44, 22)},
+                                           SuffixCase{"|", "btn/ok2.png", true, Size(48, 24)},
+                                           // Without a normal file the way back is remembered.
+                                           SuffixCase{"|", "btn/ok2.png", false, Size(48, 24)}));
+
+TEST_F(ZTSpriteTest, DisabledSuffixFollowsTheEnabledState) {
+    ZTSprite* sprite = ZTSprite::create("btn/ok.png");
+    sprite->setDisabledSpriteSuffix("_d");
+    sprite->setEnabled(false);
+    EXPECT_EQ(sprite->getSpriteFileName(), "btn/ok_d.png");
+    EXPECT_EQ(sprite->getContentSize(), Size(46, 23));
+    sprite->setEnabled(true);
+    EXPECT_EQ(sprite->getSpriteFileName(), "btn/ok.png");
+    // No file name: nothing to swap.
+    ZTSprite* bare = ZTSprite::create();
+    bare->setDisabledSpriteSuffix("_d");
+    bare->setEnabled(false);
+    EXPECT_EQ(bare->getSpriteFileName(), "");
+}
+
+TEST_F(ZTSpriteTest, ImageViewKeepsItsFirstSizeWhenAskedTo) {
+    struct Case {
+        bool keep;
+        bool nineSlice;
+        Size expected;
+    };
+    for (const Case& c : {Case{true, true, Size(100, 50)}, Case{true, false, Size(100, 50)},
+                          Case{false, true, Size(48, 24)}}) {
+        ZTSpriteImageView* view = ZTSpriteImageView::create();
+        ASSERT_NE(view, nullptr);
+        view->keepContentSize(c.keep);
+        view->setScale9Enabled(c.nineSlice);
+        view->setContentSize(Size(100, 50));
+        view->setContentSize(Size(70, 70));
+        view->loadSpriteTexture("btn/ok2.png", false, true);
+        EXPECT_EQ(view->getSpriteFileName(), "btn/ok2.png");
+        EXPECT_EQ(view->getContentSize(), c.expected);
+        engine::Scale9Sprite* image = view->getScale9Sprite();
+        ASSERT_NE(image, nullptr);
+        // The picture fills the view either way.
+        EXPECT_NEAR(image->getContentSize().width * image->getScaleX(), c.expected.width, 1e-3);
+        EXPECT_NEAR(image->getContentSize().height * image->getScaleY(), c.expected.height, 1e-3);
+    }
+}
+
+TEST_F(ZTSpriteTest, ImageViewMadeFromAFileTakesThePicturesSize) {
+    ZTSpriteImageView* view = ZTSpriteImageView::create("btn/ok.png");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->getContentSize(), Size(40, 20));
+    view->setContentSize(Size(90, 30));
+    EXPECT_EQ(view->getContentSize(), Size(90, 30));
+    // With keep on, the size it has now is the first one kept.
+    view->keepContentSize(true);
+    view->loadSpriteTexture("btn/ok2.png", false, true);
+    EXPECT_EQ(view->getContentSize(), Size(90, 30));
+}
+
+TEST_F(ZTSpriteTest, LazyImageViewShowsThePlaceholderUntilLoaded) {
+    ZTSpriteImageView* view = ZTSpriteImageView::createWithoutLoad("btn/ok.png");
+    EXPECT_FALSE(view->isSpriteLoaded());
+    EXPECT_EQ(view->getContentSize(), placeholderSize());
+    view->loadSpriteTexture(true);
+    EXPECT_TRUE(view->isSpriteLoaded());
+    EXPECT_EQ(view->getContentSize(), Size(40, 20));
+    auto* copy = dynamic_cast<ZTSpriteImageView*>(view->clone(false, true));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getContentSize(), Size(40, 20));
+    EXPECT_TRUE(copy->isSpriteLoaded());
+    EXPECT_EQ(copy->getSpriteFileName(), "btn/ok.png");
+}
+
+TEST_F(ZTSpriteTest, LayerContentRectIsItsFrameworkChildrenOrItself) {
+    ZTLayer* layer = ZTLayer::create();
+    layer->setContentSize(Size(200, 100));
+    layer->setPosition(Vec2(50, 60));
+    scene->addChild(layer);
+    EXPECT_EQ(layer->getContentRectInWorld(), Rect(50, 60, 200, 100));
+    layer->addChild(engine::Sprite::create("btn/ok.png"));
+    EXPECT_EQ(layer->getContentRectInWorld(), Rect(50, 60, 200, 100)) << "plain children count not";
+    ZTSprite* sprite = ZTSprite::create("btn/ok.png");
+    sprite->setPosition(Vec2(100, 10));
+    layer->addChild(sprite);
+    EXPECT_EQ(layer->getContentRectInWorld(), Rect(130, 60, 40, 20));
+    EXPECT_EQ(layer->getContentRectInNode(), Rect(80, 0, 40, 20));
+    EXPECT_EQ(layer->getContentScaleSize(), Size(40, 20));
+    // Touches follow the content rectangle.
+    int clicks = 0;
+    layer->setOnClick([&](engine::Node*, ZTTouchEvent*) { ++clicks; });
+    harness.tap(Vec2(60, 70));
+    EXPECT_EQ(clicks, 0);
+    harness.tap(Vec2(150, 70));
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ZTSpriteTest, LayerLoadsAndUnloadsItsFrameworkChildren) {
+    ZTLayer* layer = ZTLayer::create();
+    ZTSprite* a = ZTSprite::spriteWithoutLoad("btn/ok.png");
+    ZTSprite* b = ZTSprite::spriteWithoutLoad("btn/ok2.png");
+    layer->addChild(a);
+    layer->addChild(b);
+    layer->loadSpriteTexture(false);
+    EXPECT_TRUE(layer->isVisible());
+    EXPECT_EQ(a->getContentSize(), Size(40, 20));
+    EXPECT_EQ(b->getContentSize(), Size(48, 24));
+    layer->loadSpriteTextureAddSuffix("_s", nullptr, false);
+    EXPECT_EQ(a->getContentSize(), Size(44, 22));
+    layer->loadSpriteTextureRemoveSuffix("_s", false);
+    EXPECT_EQ(a->getContentSize(), Size(40, 20));
+    layer->unloadSpriteTexture();
+    EXPECT_FALSE(layer->isVisible());
+    EXPECT_FALSE(a->isSpriteLoaded());
+    EXPECT_FALSE(b->isSpriteLoaded());
+}
+
+TEST_F(ZTSpriteTest, ProtectedNodeFollowsTheSpritesLifeAndColours) {
+    ZTSprite* sprite = ZTSprite::create("btn/ok.png");
+    engine::Node* inner = engine::Node::create();
+    sprite->getProtectedNode()->addChild(inner);
+    EXPECT_TRUE(sprite->hasProtectedNode());
+    EXPECT_FALSE(inner->isRunning());
+    scene->addChild(sprite);
+    EXPECT_TRUE(inner->isRunning());
+    sprite->setOpacity(100);
+    inner->setCascadeOpacityEnabled(true);
+    EXPECT_EQ(sprite->getProtectedNode()->getDisplayedOpacity(), 100);
+    sprite->setColor(engine::Color3B(0, 128, 255));
+    EXPECT_EQ(sprite->getProtectedNode()->getDisplayedColor(), engine::Color3B(0, 128, 255));
+    sprite->setCascadeOpacityEnabled(false);
+    EXPECT_EQ(sprite->getProtectedNode()->getDisplayedOpacity(), 255);
+    // Its content converts through the sprite.
+    EXPECT_EQ(inner->convertToWorldSpace(Vec2(0, 0)), sprite->convertToWorldSpace(Vec2(0, 0)));
+    sprite->removeFromParent();
+    EXPECT_FALSE(inner->isRunning());
+}
+
+}  // namespace
+}  // namespace nodetest
