@@ -4,6 +4,7 @@
 #include "GridAttribute.h"
 #include "PuzzleTestWorld.h"
 #include "Tiled.h"
+#include "engine/drawables/TMXLayer.h"
 
 namespace {
 
@@ -29,6 +30,21 @@ TEST_F(PuzzleWorld, BoardMapGivesSixtyFourFreeCellsInColumnOrder) {
         EXPECT_FALSE(shadow->isVisible());
         EXPECT_EQ(shadow->getOpacity(), 150);
     }
+}
+
+TEST_F(PuzzleWorld, TheMapsOwnLayerIsHiddenBehindTheFastLayer) {
+    engine::TMXLayer* own = map->getLayer("layer");
+    ASSERT_NE(own, nullptr);
+    EXPECT_FALSE(own->isVisible());
+    // The engine's layer still knows its tiles and their pictures.
+    EXPECT_EQ(own->getTileGIDAt(CellCoord(3, 3)), 1u);
+    ASSERT_NE(own->getTileAt(CellCoord(3, 3)), nullptr);
+    EXPECT_EQ(own->getPositionAt(CellCoord(0, 0)), Vec2(0, 7 * 87));
+    FastTmxLayer* fast = map->getFastTmxLayer();
+    EXPECT_EQ(fast->getParent(), map);
+    EXPECT_TRUE(fast->isVisible());
+    EXPECT_EQ(fast->getContentSize(), engine::Size(696, 696));
+    EXPECT_EQ(fast->getTilesetTileSize(), engine::Size(87, 87));
 }
 
 TEST_F(PuzzleWorld, OnlyTilesOfIdExactlyOneAreCells) {

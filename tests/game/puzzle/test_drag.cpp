@@ -36,7 +36,7 @@ TEST_F(PuzzleWorld, DraggingPreviewsTheDropCellByCellAndReleasingDropsIt) {
     EXPECT_EQ(pickedUp, 1);
     EXPECT_FLOAT_EQ(piece->getScale(), 1.0f);
     EXPECT_EQ(piece->getLocalZOrder(), PuzzleLayer::kDraggedZOrder);
-    EXPECT_TRUE(soundStarted("sound/click.mp3"));
+    EXPECT_TRUE(soundStarted("sound/click.mp3 loop=0 gain=0.70"));
 
     harness.touchMove(0, Vec2(400, 500));
     harness.step();
@@ -74,6 +74,7 @@ TEST_F(PuzzleWorld, DraggingPreviewsTheDropCellByCellAndReleasingDropsIt) {
     EXPECT_FALSE(shadow->isVisible());
     harness.step(3);
     EXPECT_EQ(play->scores, (std::vector<int>{1, 10}));
+    EXPECT_TRUE(soundStarted("sound/put.mp3 loop=0 gain=0.50"));
     EXPECT_EQ(board->getTiledOccupancyedBlockSprite(CellCoord(7, 0)), nullptr);
     harness.advance(0.5f);
     EXPECT_EQ(checks.size(), 1u);
@@ -86,7 +87,7 @@ TEST_F(PuzzleWorld, APieceDroppedOffTheBoardGoesBackToTheTray) {
     harness.advance(0.4f);
     EXPECT_EQ(piece->getPosition(), slot);
     EXPECT_FLOAT_EQ(piece->getScale(), PuzzleLayer::kTrayScale);
-    EXPECT_TRUE(soundStarted("sound/back.mp3"));
+    EXPECT_TRUE(soundStarted("sound/back.mp3 loop=0 gain=0.60"));
     EXPECT_TRUE(play->scores.empty());
     // It can be picked up again.
     harness.drag(Vec2(200, 120), centreOf(CellCoord(3, 3)) - Vec2(-0.5f, 217), 8);

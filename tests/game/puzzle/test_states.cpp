@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "PuzzleButton.h"
 #include "PuzzleChangeColorState.h"
 #include "PuzzleCleanState.h"
 #include "PuzzleNormalState.h"
@@ -145,6 +146,27 @@ TEST_F(PuzzleWorld, AMissingNightPictureKeepsTheDayOne) {
     day->addChild(sprite);
     EXPECT_EQ(sprite->getTexture()->getPath(), folder + "lonely.png");
     EXPECT_EQ(PuzzleSprite::create("game/icon_day/nothing.png", true), nullptr);
+}
+
+TEST_F(PuzzleWorld, AButtonFollowsTheThemeWhenBothItsPicturesDo) {
+    PUtils::setGameTheme(GameTheme::Night);
+    PuzzleButton* button =
+        PuzzleButton::create("game/icon_day/btn_pause.png", "game/icon_day/btn_resume.png");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->getDefaultFileName(), "game/icon_day/btn_pause.png");
+    day->addChild(button);
+    EXPECT_EQ(button->getSpriteFileName(), "game/icon_night/btn_pause.png");
+    EXPECT_EQ(button->getNormalFileName(), "game/icon_night/btn_pause.png");
+    PUtils::setGameTheme(GameTheme::Day);
+    engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(
+        PuzzleSprite::kThemeResetEvent);
+    EXPECT_EQ(button->getSpriteFileName(), "game/icon_day/btn_pause.png");
+
+    // Without a disabled picture there is no pair to switch: the button keeps its look.
+    PuzzleButton* single = PuzzleButton::create("game/icon_day/btn_pause.png");
+    PUtils::setGameTheme(GameTheme::Night);
+    day->addChild(single);
+    EXPECT_EQ(single->getSpriteFileName(), "game/icon_day/btn_pause.png");
 }
 
 }  // namespace

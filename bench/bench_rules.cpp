@@ -1,0 +1,174 @@
+// The rule engine of the puzzle without drawing: the fitting test of every tray piece over a
+// random half-full board, the three-piece game-over test (goal: under 20 microseconds), and a
+// whole drop-clear-score cycle stepped through the director.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "MapHandle.h"
+#include "PuzzleLayer.h"
+#include "PuzzlePlayHost.h"
+#include "PuzzleSprite.h"
+#include "TiledGrid.h"
+#include "TiledMap.h"
+#include "backend/testing/Harness.h"
+#include "engine/data/FileUtils.h"
+#include "engine/scene/Scene.h"
+
+namespace {
+
+class BenchPlayScene : public engine::Node, public PuzzlePlayHost {
+public:
+    static BenchPlayScene* create() {
+        auto* scene = new BenchPlayScene();
+        scene->init();
+        scene->autorelease();
+        return scene;
+    }
+    void addGameScore(int points, float) override { score += points; }
+    void doEventNoviceCompletedCallBack() override {}
+    long score = 0;
+};
+
+struct World {
+    engine::testing::Harness harness{[] {
+        engine::testing::Harness::Options options;
+        options.drawFrames = false;
+        return options;
+    }()};
+    BenchPlayScene* play = nullptr;
+    TiledMap* map = nullptr;
+    TiledGrid* grid = nullptr;
+
+    World() {
+        engine::FileUtils::getInstance()->setDefaultResourceRootPath(
+            std::string(CRUMBVALE_RESOURCES_DIR) + "/");
+        engine::Scene* scene = engine::Scene::create();
+        play = BenchPlayScene::create();
+        scene->addChild(play);
+        map = TiledMap::create("game/tmx/game_day.tmx");
+        map->setPosition(36, 300);
+        play->addChild(map);
+        grid = TiledGrid::create(map);
+        play->addChild(grid);
+        MapHandle::getInstance()->initProperties(map, grid);
+        harness.runScene(scene);
+    }
+    ~World() { MapHandle::getInstance()->initProperties(nullptr, nullptr); }
+
+    void clearBoard() {
+        MapHandle::getInstance()->resetGridAttribute();
+        for (const auto& entry : grid->getCells()) {
+            MapHandle::getInstance()->setTileIsOccupancyed(entry.first, false, nullptr);
+        }
+    }
+
+    void occupyRandomHalf(unsigned seed) {
+        clearBoard();
+        srand48(seed);
+        for (const auto& entry : grid->getCells()) {
+            if (lrand48() % 2 == 0) {
+                MapHandle::getInstance()->setTileIsOccupancyed(entry.first, true, nullptr);
+            }
+        }
+    }
+
+    PuzzleLayer* piece(int shape) {
+        char key[16];
+        std::snprintf(key, sizeof key, "Shape%03d", shape);
+        PuzzleLayer* p = PuzzleLayer::create(key, 1, "Level001", 1, 1, 1 + shape % 6);
+        play->addChild(p);
+        return p;
+    }
+};
+
+World& world() {
+    static World* w = new World();  // lives to the end: the director outlives the benchmarks
+    return *w;
+}
+
+void BM_FitEveryShapeOnAHalfFullBoard(benchmark::State& state) {
+    World& w = world();
+    w.occupyRandomHalf(11);
+    std::vector<PuzzleLayer*> pieces;
+    for (int shape = 1; shape <= 23; ++shape) {
+        pieces.push_back(w.piece(shape));
+    }
+    int fits = 0;
+    for (auto _ : state) {
+        for (PuzzleLayer* p : pieces) {
+            fits += p->getIsPutIntoScenePositionNum();
+        }
+    }
+    benchmark::DoNotOptimize(fits);
+    state.SetItemsProcessed(state.iterations() * 23);
+    for (PuzzleLayer* p : pieces) {
+        p->removeFromParent();
+    }
+}
+BENCHMARK(BM_FitEveryShapeOnAHalfFullBoard);
+
+// The worst case of the game-over test: three big pieces on a checkerboard, where no anchor
+// fits, so every cell is tried for every piece.
+void BM_ThreePieceGameOverTest(benchmark::State& state) {
+    World& w = world();
+    w.clearBoard();
+    for (const auto& entry : w.grid->getCells()) {
+        if ((static_cast<int>(entry.first.x) + static_cast<int>(entry.first.y)) % 2 == 0) {
+            MapHandle::getInstance()->setTileIsOccupancyed(entry.first, true, nullptr);
+        }
+    }
+    std::vector<PuzzleLayer*> tray = {w.piece(17), w.piece(18), w.piece(23)};
+    bool over = false;
+    for (auto _ : state) {
+        over = true;
+        for (PuzzleLayer* p : tray) {
+            if (p->isCanPutIntoScene()) {
+                over = false;
+                break;
+            }
+        }
+        benchmark::DoNotOptimize(over);
+    }
+    if (!over) {
+        state.SkipWithError("a piece fits the checkerboard");
+    }
+    for (PuzzleLayer* p : tray) {
+        p->removeFromParent();
+    }
+}
+BENCHMARK(BM_ThreePieceGameOverTest);
+
+// A five-block piece completes a row: drop, landing, clear, score, as the frames run.
+void BM_DropClearScoreCycle(benchmark::State& state) {
+    World& w = world();
+    MapHandle* board = MapHandle::getInstance();
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.clearBoard();
+        for (int x = 0; x < 3; ++x) {
+            PuzzleSprite* block = PuzzleSprite::create(1);
+            w.play->addChild(block);
+            board->setTileIsOccupancyed(CellCoord(static_cast<float>(x), 4), true, block);
+        }
+        state.ResumeTiming();
+        PuzzleLayer* p = w.piece(17);
+        p->setScale(board->getMapScale());
+        PuzzleSprite* first = p->getBlocks().front();
+        const engine::Vec2 wanted = board->getCenterWorldPosFromTileCoordinate(
+            CellCoord(5, 4) + first->getTileCoordinate());
+        p->setPosition(p->getPosition() + (wanted - p->convertToWorldSpace(first->getPosition())));
+        p->doEventTouchEnded(p, nullptr);
+        w.harness.step(3);
+        p->removeFromParent();
+    }
+    benchmark::DoNotOptimize(w.play->score);
+}
+BENCHMARK(BM_DropClearScoreCycle)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
