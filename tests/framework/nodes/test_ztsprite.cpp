@@ -9,11 +9,14 @@
 #include "NodeTestSupport.h"
 #include "engine/drawables/Scale9Sprite.h"
 #include "engine/image/Image.h"
+#include "engine/renderer/SpriteFrame.h"
+#include "engine/renderer/SpriteFrameCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "zt/ZTLayer.h"
 #include "zt/ZTSprite.h"
 #include "zt/ZTSpriteImageView.h"
+#include "zt/ZTSpriteShader.h"
 
 namespace nodetest {
 namespace {
@@ -265,6 +268,42 @@ TEST_F(ZTSpriteTest, ProtectedNodeFollowsTheSpritesLifeAndColours) {
     EXPECT_EQ(inner->convertToWorldSpace(Vec2(0, 0)), sprite->convertToWorldSpace(Vec2(0, 0)));
     sprite->removeFromParent();
     EXPECT_FALSE(inner->isRunning());
+}
+
+TEST_F(ZTSpriteTest, FrameSpritesLoadByFrameNameKeepingTheirLook) {
+    auto& frames = engine::SpriteFrameCache::getInstance();
+    engine::Texture2D* texture = engine::TextureCache::getInstance().addImage("btn/ok2.png");
+    frames.addSpriteFrame(engine::SpriteFrame::createWithTexture(texture, Rect(0, 0, 12, 10)),
+                          "zt_test_frame");
+    EXPECT_EQ(ZTSprite::createWithSpriteFrameName("zt_test_missing"), nullptr);
+    ZTSprite* direct = ZTSprite::createWithSpriteFrameName("zt_test_frame");
+    ASSERT_NE(direct, nullptr);
+    EXPECT_TRUE(direct->isFromSpriteFrame());
+    EXPECT_EQ(direct->getContentSize(), Size(12, 10));
+
+    ZTSprite* later = ZTSprite::createWithSpriteFrame();
+    later->setSpriteFileName("zt_test_frame");
+    later->setFlippedX(true);
+    later->setColor(engine::Color3B::RED);
+    later->unloadSpriteTexture();
+    EXPECT_FALSE(later->isSpriteLoaded());
+    later->loadSpriteTexture(true);
+    EXPECT_EQ(later->getContentSize(), Size(12, 10));
+    EXPECT_TRUE(later->isFlippedX());
+    EXPECT_EQ(later->getColor(), engine::Color3B::RED);
+    frames.removeSpriteFrameByName("zt_test_frame");
+}
+
+TEST(ZTSpriteShaderTest, ProgramsAreBuiltOncePerNameAndGreyIsTheEnginesOwn) {
+    const char* fragment =
+        "precision mediump float; varying vec4 v_color; void main() { gl_FragColor = v_color; }";
+    engine::Program* first = ZTSpriteShader::addShader("zt_test_flat", fragment);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(ZTSpriteShader::addShader("zt_test_flat", nullptr), first);
+    EXPECT_EQ(ZTSpriteShader::getShader("zt_test_flat"), first);
+    EXPECT_EQ(ZTSpriteShader::getShader("zt_test_unknown"), nullptr);
+    EXPECT_NE(ZTSpriteShaderGray::getShader(), nullptr);
+    EXPECT_EQ(ZTSpriteShaderGray::getShader(), ZTSpriteShader::getShader("gray"));
 }
 
 }  // namespace
