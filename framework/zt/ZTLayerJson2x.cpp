@@ -101,6 +101,14 @@ void centreBackground(engine::Node* background, engine::Node* layer) {
     background->setPosition(size.width * 0.5f, size.height * 0.5f);
 }
 
+// A view's nine-slice image covers its content from the corner; loading a picture into the
+// image re-initialises it with a centred anchor, so it is put back after every load here.
+void keepImageAtCorner(ZTSpriteImageView* view) {
+    if (view != nullptr && view->getScale9Sprite() != nullptr) {
+        view->getScale9Sprite()->setAnchorPoint(engine::Vec2::ZERO);
+    }
+}
+
 }  // namespace
 
 ZTLayerJson2x::~ZTLayerJson2x() {
@@ -486,6 +494,7 @@ engine::Node* ZTLayerJson2x::readJsonNodeOptionsImageView(const Json* json, engi
             Json_getFloat(json, "Scale9Width", 0), Json_getFloat(json, "Scale9Height", 0)));
         view->setScale9Enabled(true);
     }
+    keepImageAtCorner(view);
     return node;
 }
 
@@ -528,6 +537,7 @@ engine::Node* ZTLayerJson2x::readJsonNodeOptionsButton(const Json* json, engine:
         button->setTitleColor(color);
     }
     button->setEnabled(Json_getBool(json, "DisplayState", true), true);
+    keepImageAtCorner(button);
     return node;
 }
 
