@@ -68,6 +68,14 @@ float clampScale(float scale, float minScale, float maxScale) {
     return scale;
 }
 
+// Below the minimum becomes the minimum, else above the maximum the maximum.
+float clampToRange(float value, float minimum, float maximum) {
+    if (value < minimum) {
+        return minimum;
+    }
+    return value > maximum ? maximum : value;
+}
+
 }  // namespace
 
 ZTBase::ZTBase() : effectColor_(Color3B::GRAY) {}
@@ -518,6 +526,53 @@ bool ZTBase::touchBegan(Touch* touch, engine::Event*) {
     return true;
 }
 
+void ZTBase::updateDirection(const Vec2& step) {
+    bool vertical = verticalDirection_;
+    bool horizontal = horizontalDirection_;
+    if (step.y > kDirectionStep) {
+        vertical = true;
+    } else if (step.y < -kDirectionStep) {
+        vertical = false;
+    }
+    if (step.x > kDirectionStep) {
+        horizontal = true;
+    } else if (step.x < -kDirectionStep) {
+        horizontal = false;
+    }
+    // A change of direction moves the turn anchor to where the finger was.
+    if (!firstMovePending_ &&
+        (vertical != verticalDirection_ || horizontal != horizontalDirection_)) {
+        turnAnchor_ = lastLocationInWorld_;
+    }
+    verticalDirection_ = vertical;
+    horizontalDirection_ = horizontal;
+    firstMovePending_ = false;
+}
+
+Vec2 ZTBase::dragTarget(const Vec2& inParent) const {
+    Vec2 target;
+    Vec2 step;
+    if (relativeMove_) {
+        target = nodeInstance()->getPosition();
+        step = inParent - lastLocationInParent_;
+    } else {
+        target = beginNodePosition_;
+        step = inParent - beginLocationInParent_;
+    }
+    if (horizontalMove_) {
+        target.x += step.x;
+    }
+    if (verticalMove_) {
+        target.y += step.y;
+    }
+    const Rect& limit = moveAbleRect_;
+    if (limit.size.width != 0 || limit.size.height != 0) {
+        target.x = clampToRange(target.x, limit.getMinX(), limit.getMaxX());
+        target.y = clampToRange(target.y, limit.getMinY(), limit.getMaxY());
+    }
+    return target;
+}
+
 void ZTBase::touchMoved(Touch* touch, engine::Event*) {
     Node* node = nodeInstance();
     if (node == nullptr || touch == nullptr) {
@@ -540,56 +595,9 @@ void ZTBase::touchMoved(Touch* touch, engine::Event*) {
     }
     if (moveAble_) {
         ZTTouchEvent event = makeEvent(touch, world, inParent);
-        bool vertical = verticalDirection_;
-        bool horizontal = horizontalDirection_;
-        if (event.delta.y > kDirectionStep) {
-            vertical = true;
-        } else if (event.delta.y < -kDirectionStep) {
-            vertical = false;
-        }
-        if (event.delta.x > kDirectionStep) {
-            horizontal = true;
-        } else if (event.delta.x < -kDirectionStep) {
-            horizontal = false;
-        }
-        if (!firstMovePending_ &&
-            (vertical != verticalDirection_ || horizontal != horizontalDirection_)) {
-            turnAnchor_ = lastLocationInWorld_;
-        }
-        verticalDirection_ = vertical;
-        horizontalDirection_ = horizontal;
-        firstMovePending_ = false;
-
+        updateDirection(event.delta);
         if (horizontalMove_ || verticalMove_) {
-            Vec2 target;
-            Vec2 step;
-            if (relativeMove_) {
-                target = node->getPosition();
-                step = inParent - lastLocationInParent_;
-            } else {
-                target = beginNodePosition_;
-                step = inParent - beginLocationInParent_;
-            }
-            if (horizontalMove_) {
-                target.x += step.x;
-            }
-            if (verticalMove_) {
-                target.y += step.y;
-            }
-            const Rect& limit = moveAbleRect_;
-            if (limit.size.width != 0 || limit.size.height != 0) {
-                if (target.x < limit.getMinX()) {
-                    target.x = limit.getMinX();
-                } else if (target.x > limit.getMaxX()) {
-                    target.x = limit.getMaxX();
-                }
-                if (target.y < limit.getMinY()) {
-                    target.y = limit.getMinY();
-                } else if (target.y > limit.getMaxY()) {
-                    target.y = limit.getMaxY();
-                }
-            }
-            event.location = target;
+            event.location = dragTarget(inParent);
             bool go = doEventWillMoveTo(node, &event);
             if (!go || !moveAble_ || endedByCode_) {
                 remember();

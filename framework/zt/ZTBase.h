@@ -348,6 +348,10 @@ protected:
     ZTTouchEvent makeEvent(engine::Touch* touch, const engine::Vec2& world,
                            const engine::Vec2& inParent);
     bool hasPressLook(bool forClick) const;
+    // Direction flags and turn anchor from one step of the finger (world points).
+    void updateDirection(const engine::Vec2& step);
+    // Where a drag puts the node: relative or absolute, enabled axes only, within the limits.
+    engine::Vec2 dragTarget(const engine::Vec2& inParent) const;
     engine::Vec2 toParentSpace(const engine::Vec2& world) const;
     void releaseTouchState();
     void onInterrupted();
