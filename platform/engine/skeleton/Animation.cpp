@@ -211,8 +211,10 @@ void EventTimeline::apply(Skeleton&, float lastTime, float time, std::vector<Eve
     if (fired == nullptr || time <= lastTime) {
         return;
     }
+    // Frame steps do not add up to exact seconds; a moment this close to a key counts as on it.
+    constexpr float kEpsilon = 1e-5f;
     for (const Event& event : events) {
-        if (event.time > lastTime && event.time <= time) {
+        if (event.time > lastTime + kEpsilon && event.time <= time + kEpsilon) {
             fired->push_back(event);
         }
     }
@@ -230,11 +232,13 @@ void Animation::apply(Skeleton& skeleton, float lastTime, float time, bool loop,
         bool forward = time >= lastTime;
         float wrappedTime = positiveModulo(time, duration_);
         float wrappedLast = lastTime < 0 ? lastTime : positiveModulo(lastTime, duration_);
-        if (forward && time - lastTime >= duration_) {
-            wrappedLast = -1;  // a whole loop or more passed: every event once
-        }
         bool wrapped = forward && wrappedLast > wrappedTime;
+        bool wholeLoop = forward && lastTime >= 0 && time - lastTime >= duration_;
         for (const auto& timeline : timelines_) {
+            if (wholeLoop && timeline->getKind() == AnimationTimeline::Kind::Event) {
+                timeline->apply(skeleton, -1, duration_, events, alpha);  // each event once
+                continue;
+            }
             if (wrapped && timeline->getKind() == AnimationTimeline::Kind::Event) {
                 timeline->apply(skeleton, wrappedLast, duration_, events, alpha);
                 timeline->apply(skeleton, -1, wrappedTime, events, alpha);

@@ -12,6 +12,8 @@ namespace {
 
 // Tracks beyond this are refused: a track index comes from callers and files.
 constexpr int kMaxTracks = 64;
+// Frame steps do not add up to exact seconds; a moment this close to a key counts as on it.
+constexpr double kEpsilon = 1e-5;
 
 }  // namespace
 
@@ -175,7 +177,7 @@ void AnimationState::update(float delta) {
         }
         TrackEntry* next = current->next.get();
         if (next != nullptr && current->time >= next->delay) {
-            float carried = current->time - next->delay;
+            double carried = current->time - next->delay;
             std::unique_ptr<TrackEntry> queued = std::move(current->next);
             queued->time = carried;
             setCurrent(int(i), std::move(queued));
@@ -204,21 +206,24 @@ void AnimationState::apply(Skeleton& skeleton) {
                 retire(std::move(current->previous));
             }
         }
-        current->animation->apply(skeleton, current->lastTime, current->time, current->loop,
-                                  &events, alpha);
+        current->animation->apply(skeleton, float(current->lastTime), float(current->time),
+                                  current->loop, &events, alpha);
+        if (current->previous != nullptr) {
+            mixOutToSetup(skeleton, *current->previous->animation, *current->animation, alpha);
+        }
         for (const Event& event : events) {
             queue(current, EventType::Event, &event);
         }
         // Completion: each loop, or once when a play-once animation reaches its end.
-        float end = current->endTime;
+        double end = current->endTime;
         if (end > 0 && current->time > current->lastTime) {
             if (current->loop) {
-                int before = current->lastTime < 0 ? 0 : int(current->lastTime / end);
-                int after = int(current->time / end);
+                int before = current->lastTime < 0 ? 0 : int((current->lastTime + kEpsilon) / end);
+                int after = int((current->time + kEpsilon) / end);
                 if (after > before) {
                     queue(current, EventType::Complete, nullptr, after);
                 }
-            } else if (current->lastTime < end && current->time >= end) {
+            } else if (current->lastTime + kEpsilon < end && current->time + kEpsilon >= end) {
                 queue(current, EventType::Complete, nullptr, 1);
             }
         } else if (end <= 0 && current->lastTime < 0) {
@@ -227,6 +232,48 @@ void AnimationState::apply(Skeleton& skeleton) {
         current->lastTime = current->time;
     }
     dispatch();
+}
+
+void AnimationState::mixOutToSetup(Skeleton& skeleton, const Animation& from, const Animation& to,
+                                   float alpha) {
+    auto keyedByTo = [&to](AnimationTimeline::Kind kind, int bone) {
+        for (const auto& timeline : to.getTimelines()) {
+            if (timeline->getKind() != kind) {
+                continue;
+            }
+            if (auto* r = dynamic_cast<const RotateTimeline*>(timeline.get())) {
+                if (r->boneIndex == bone) {
+                    return true;
+                }
+            } else if (auto* t = dynamic_cast<const TranslateTimeline*>(timeline.get())) {
+                if (t->boneIndex == bone) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    const auto& bones = skeleton.getBones();
+    for (const auto& timeline : from.getTimelines()) {
+        if (auto* r = dynamic_cast<const RotateTimeline*>(timeline.get())) {
+            if (size_t(r->boneIndex) < bones.size() && !keyedByTo(r->getKind(), r->boneIndex)) {
+                Bone& bone = *bones[size_t(r->boneIndex)];
+                float amount = std::remainder(bone.data->rotation - bone.rotation, 360.0f);
+                bone.rotation += amount * alpha;
+            }
+        } else if (auto* t = dynamic_cast<const TranslateTimeline*>(timeline.get())) {
+            if (size_t(t->boneIndex) < bones.size() && !keyedByTo(t->getKind(), t->boneIndex)) {
+                Bone& bone = *bones[size_t(t->boneIndex)];
+                if (t->scale) {
+                    bone.scaleX += (bone.data->scaleX - bone.scaleX) * alpha;
+                    bone.scaleY += (bone.data->scaleY - bone.scaleY) * alpha;
+                } else {
+                    bone.x += (bone.data->x - bone.x) * alpha;
+                    bone.y += (bone.data->y - bone.y) * alpha;
+                }
+            }
+        }
+    }
 }
 
 void AnimationState::dispatch() {

@@ -97,6 +97,10 @@ private:
     void retire(std::unique_ptr<TrackEntry> entry);
     void dispatch();
     void ensureTrack(int trackIndex);
+    // Bones the fading-out animation keys and the new one does not go back to their setup
+    // pose as the mix goes on, instead of jumping there when it ends.
+    static void mixOutToSetup(Skeleton& skeleton, const Animation& from, const Animation& to,
+                              float alpha);
 
     AnimationStateData* data_;
     std::vector<std::unique_ptr<TrackEntry>> tracks_;

@@ -6,10 +6,7 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
-
-namespace engine {
-class Texture2D;
-}
+#include "engine/renderer/Texture2D.h"
 
 namespace engine::skeleton {
 
