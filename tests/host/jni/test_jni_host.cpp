@@ -22,6 +22,11 @@
 #endif
 #endif
 
+// The VM keeps its own allocations for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libjvm.so\nleak:libjava.so\nleak:libjli.so\n";
+}
+
 namespace {
 
 using engine::testing::Harness;
