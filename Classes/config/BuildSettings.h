@@ -10,6 +10,8 @@ constexpr const char* kStoreShortLink = "https://crumbvale.example/get";
 constexpr const char* kStoreDetailsAddress = "https://play.google.com/store/apps/details?id=";
 constexpr const char* kPlaceholderStoreAddress = "https://crumbvale.example/";
 constexpr const char* kFeedbackAddress = "feedback@crumbvale.example";
+// The banner's ad unit at the advertising network.
+constexpr const char* kBannerAdUnitId = "crumbvale-banner-bottom";
 // The one store whose page address is not the Android store's.
 constexpr const char* kStoreWithoutDetailsPage = "Huawei_Hiapp";
 
