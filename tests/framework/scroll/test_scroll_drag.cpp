@@ -227,6 +227,60 @@ TEST_F(ScrollTest, ItemClicksCountOnlyInsideTheWindow) {
     EXPECT_EQ(clicked, (std::vector<int>{1, 4}));
 }
 
+TEST_F(ScrollTest, ItemTouchRectsSpanTheWholeWindowAcross) {
+    // The cells are 100 high at the bottom of a 200 high window.
+    struct Case {
+        bool itemTouchRect;
+        std::vector<int> clicked;
+    };
+    const Case cases[] = {{false, {}}, {true, {1}}};
+    for (const Case& c : cases) {
+        std::vector<ZTScrollItem*> items = cells(8);
+        for (ZTScrollItem* item : items) {
+            item->getContentNode()->setPositionY(kRowWindow.origin.y);
+        }
+        ZTHScrollLayer* layer = ZTHScrollLayer::create();
+        layer->initWithItems(items, kRowWindow, nullptr, false, 255, engine::Color3B::WHITE, true,
+                             c.itemTouchRect, true, 0, 0);
+        scene->addChild(layer);
+        std::vector<int> clicked;
+        layer->setOnItemClick([&](engine::Node* node, ZTTouchEvent*) {
+            clicked.push_back(layer->getItemIndex(node));
+        });
+        harness.tap({150, 650});
+        // Outside the window the rect ends too.
+        harness.tap({150, 750});
+        EXPECT_EQ(clicked, c.clicked) << c.itemTouchRect;
+        layer->removeFromParent();
+    }
+}
+
+TEST_F(ScrollTest, ItemsGetThePressEffectOnlyWhenOneIsAsked) {
+    struct Case {
+        uint8_t opacity;
+        engine::Color3B color;
+        bool effect;
+    };
+    const Case cases[] = {
+        {255, engine::Color3B::WHITE, false},
+        {180, engine::Color3B::GRAY, true},
+        {255, engine::Color3B::GRAY, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<ZTScrollItem*> items = cells(2);
+        ZTHScrollLayer* layer = ZTHScrollLayer::create();
+        layer->initWithItems(items, kRowWindow, nullptr, false, c.opacity, c.color, true);
+        ZTBase* item = items[0]->getContentBase();
+        EXPECT_EQ(item->getClickEffect(), c.effect);
+        EXPECT_FALSE(item->isTouchSwallowsTouches());
+        EXPECT_TRUE(item->isClickAble());
+        if (c.effect) {
+            EXPECT_EQ(item->getEffectOpacity(), c.opacity);
+            EXPECT_EQ(item->getEffectColor(), c.color);
+        }
+    }
+}
+
 TEST_F(ScrollTest, PausedLayerTakesNoDragUntilATenthAfterResuming) {
     ZTHScrollLayer* layer = row(20);
     layer->pauseScroll();

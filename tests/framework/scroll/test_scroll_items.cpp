@@ -431,6 +431,22 @@ TEST_F(ScrollTest, BackgroundIsReplacedAndDrawnUnderTheItems) {
     EXPECT_EQ(layer->getBackground(), nullptr);
 }
 
+TEST_F(ScrollTest, PictureItemsAreScaledSpritesTaggedInOrder) {
+    const std::vector<ZTScrollItem*> items = ZTScrollItem::create(
+        {"button/music_def_on.png", "button/missing.png", "button/music_def_off.png"}, 10, 20,
+        0.5f);
+    ASSERT_EQ(items.size(), 2u);
+    for (size_t i = 0; i < items.size(); ++i) {
+        engine::Node* sprite = items[i]->getContentNode();
+        EXPECT_EQ(sprite->getTag(), static_cast<int>(i));
+        EXPECT_EQ(sprite->getPosition(), Vec2(10, 20));
+        EXPECT_FLOAT_EQ(sprite->getScale(), 0.5f);
+        EXPECT_FLOAT_EQ(items[i]->getWidth(), sprite->getContentSize().width * 0.5f);
+        EXPECT_FLOAT_EQ(items[i]->getHeight(), sprite->getContentSize().height * 0.5f);
+        EXPECT_GT(items[i]->getWidth(), 0);
+    }
+}
+
 TEST_F(ScrollTest, TrackBarDotsAndSelection) {
     ZTTrackBar* bar = ZTTrackBar::create();
     bar->setSpriteFile("button/music_def_off.png", "button/music_def_on.png", 0.5f, 10);
