@@ -5,23 +5,24 @@
 
 namespace engine {
 class Node;
-class Scale9Sprite;
 }  // namespace engine
 
-// What the demo scene offers to the pieces that add themselves to it.
+// What the demo scene offers to the pieces that add themselves to it. The stage is laid out in
+// design points (768 wide, 1363 high, origin bottom-left) and scaled to fit the visible area.
 struct DemoStage {
-    engine::Node* root = nullptr;           // full win size, origin bottom-left
-    engine::Scale9Sprite* panel = nullptr;  // the nine-slice panel in the middle
-    engine::Vec2 titleSpot;                 // free space above the panel, for a heading
-    engine::Vec2 effectSpot;                // where a burst would show well
+    engine::Node* stage = nullptr;
+    engine::Vec2 titleSpot;       // free space at the top, for a heading
+    engine::Vec2 dayBurstSpot;    // on the day panel, under its row of tiles
+    engine::Vec2 nightBurstSpot;  // on the night panel, under its row of tiles
 };
 
-// Labels, particles and whatever else the engine grows: DemoEffects.cpp. Called once, after the
-// demo's own sprites are in place.
+// Labels and particle bursts: DemoEffects.cpp. Called once, after the demo's sprites are in place.
 void addDemoEffects(const DemoStage& stage);
 
-// The scene the desktop program shows until the game exists: the background, a nine-slice panel
-// with bobbing blocks (one grey), a clipped scrolling strip, and the effects above.
+// The scene the desktop program shows until the game exists: the day look above (kitchen
+// background, nine-slice panel with the six day tiles, a clipped strip of tiles greyed as at game
+// over) and the night look below (clipped to its zone: night background, panel and the six cookie
+// tiles), an outlined title and one food burst from each particle folder.
 class DemoScene : public engine::Scene {
 public:
     static DemoScene* create();

@@ -1,0 +1,171 @@
+// The desktop program's command line and its demo scene, stepped headless.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DemoScene.h"
+#include "DesktopOptions.h"
+#include "backend/testing/GLHarness.h"
+#include "engine/data/FileUtils.h"
+#include "engine/drawables/Label.h"
+#include "engine/drawables/ParticleSystem.h"
+#include "engine/drawables/Scale9Sprite.h"
+#include "engine/drawables/Sprite.h"
+#include "engine/image/Image.h"
+#include "engine/renderer/TextureCache.h"
+#include "engine/scene/Director.h"
+
+namespace {
+
+using engine::testing::GLHarness;
+using engine::testing::Harness;
+
+struct Parsed {
+    bool ok;
+    DesktopOptions options;
+    std::string error;
+};
+
+Parsed parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "crumbvale");
+    Parsed p;
+    p.ok = parseDesktopOptions(int(args.size()), args.data(), &p.options, &p.error);
+    return p;
+}
+
+TEST(DesktopOptions, ReadsEveryOption) {
+    Parsed p = parse(
+        {"--headless", "--seconds", "2.5", "--size", "768x1024", "--screenshot", "out/shot.png"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_TRUE(p.options.headless);
+    EXPECT_FLOAT_EQ(p.options.seconds, 2.5f);
+    EXPECT_EQ(p.options.width, 768);
+    EXPECT_EQ(p.options.height, 1024);
+    EXPECT_EQ(p.options.screenshot, "out/shot.png");
+    EXPECT_FALSE(p.options.help);
+    EXPECT_TRUE(parse({"--help"}).options.help);
+
+    Parsed none = parse({});
+    ASSERT_TRUE(none.ok);
+    EXPECT_EQ(none.options.width, 0);  // the phone shape is the program's default
+    EXPECT_FALSE(none.options.headless);
+}
+
+TEST(DesktopOptions, RefusesBadValuesWithTheReason) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {{"--frobnicate"}, "unknown option: --frobnicate"},
+        {{"--seconds"}, "--seconds needs a value"},
+        {{"--seconds", "soon"}, "--seconds: not a number of seconds: soon"},
+        {{"--seconds", "-1"}, "--seconds: not a number of seconds: -1"},
+        {{"--seconds", "nan"}, "--seconds: not a number of seconds: nan"},
+        {{"--size", "1080"}, "--size: expected WxH between 16 and 8192: 1080"},
+        {{"--size", "1080x1920x3"}, "--size: expected WxH between 16 and 8192: 1080x1920x3"},
+        {{"--size", "100000x100000"}, "--size: expected WxH between 16 and 8192: 100000x100000"},
+        {{"--size", "8x8"}, "--size: expected WxH between 16 and 8192: 8x8"},
+        {{"--screenshot"}, "--screenshot needs a value"},
+    };
+    for (const Case& c : cases) {
+        Parsed p = parse(c.args);
+        EXPECT_FALSE(p.ok) << c.reason;
+        EXPECT_EQ(p.error, c.reason);
+    }
+}
+
+Harness::Options phone() {
+    Harness::Options o;
+    o.frameSize = engine::Size(540, 960);
+    o.designSize = engine::Size(768, 1363);
+    o.policy = engine::ResolutionPolicy::NO_BORDER;
+    return o;
+}
+
+class DemoSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::FileUtils::getInstance()->setDefaultResourceRootPath(CRUMBVALE_RESOURCES_DIR);
+    }
+    void TearDown() override { engine::FileUtils::destroyInstance(); }
+};
+
+// What the headless screenshot must show: both looks, the panels, the title and a burst from
+// each food folder that is alive whenever a whole number of seconds has run.
+TEST_F(DemoSceneTest, ShowsBothLooksAndABurstOfEachFolderAtWholeSeconds) {
+    Harness harness(phone());
+    harness.runScene(DemoScene::create());
+    engine::Node* day = harness.findAnywhere("dayBurst");
+    engine::Node* night = harness.findAnywhere("nightBurst");
+    auto* dayBurst = dynamic_cast<engine::ParticleSystem*>(day);
+    auto* nightBurst = dynamic_cast<engine::ParticleSystem*>(night);
+    ASSERT_NE(dayBurst, nullptr);
+    ASSERT_NE(nightBurst, nullptr);
+    EXPECT_NE(dayBurst->getFileName().find("particles_food_kitchen/"), std::string::npos);
+    EXPECT_NE(nightBurst->getFileName().find("particles_food_cookie/"), std::string::npos);
+
+    for (int second = 1; second <= 5; ++second) {
+        SCOPED_TRACE(second);
+        harness.advance(1.0f - (second == 1 ? 1.0f / 60 : 0.0f));  // runScene stepped a frame
+        EXPECT_GT(dayBurst->getParticleCount(), 10u);
+        EXPECT_GT(nightBurst->getParticleCount(), 10u);
+    }
+
+    std::set<engine::Texture2D*> dayLook, nightLook;
+    for (int i = 1; i <= 6; ++i) {
+        std::string tile = "/s0" + std::to_string(i) + ".png";
+        dayLook.insert(engine::TextureCache::getInstance().addImage("game/icon_day" + tile));
+        nightLook.insert(engine::TextureCache::getInstance().addImage("game/icon_night" + tile));
+    }
+    std::set<engine::Texture2D*> dayShown, nightShown;
+    int panels = 0, labels = 0;
+    std::vector<engine::Node*> pending{harness.director()->getRunningScene()};
+    while (!pending.empty()) {
+        engine::Node* node = pending.back();
+        pending.pop_back();
+        for (engine::Node* child : node->getChildren()) {
+            pending.push_back(child);
+        }
+        if (auto* sprite = dynamic_cast<engine::Sprite*>(node)) {
+            if (dayLook.count(sprite->getTexture()) != 0) {
+                dayShown.insert(sprite->getTexture());
+            }
+            if (nightLook.count(sprite->getTexture()) != 0) {
+                nightShown.insert(sprite->getTexture());
+            }
+        }
+        panels += dynamic_cast<engine::Scale9Sprite*>(node) != nullptr;
+        if (auto* label = dynamic_cast<engine::Label*>(node)) {
+            labels += label->getOutlineSize() > 0;
+        }
+    }
+    EXPECT_EQ(dayShown.size(), 6u) << "all six day tiles";
+    EXPECT_EQ(nightShown.size(), 6u) << "all six night tiles";
+    EXPECT_EQ(panels, 2);
+    EXPECT_EQ(labels, 1);
+}
+
+// The two looks on screen: light kitchen above, the dark night zone below.
+TEST_F(DemoSceneTest, DrawsTheDayAboveAndTheNightBelow) {
+    GLHarness gl(phone());
+    if (!gl.hasGL()) {
+        GTEST_SKIP() << "no GL context on this machine";
+    }
+    gl.harness().runScene(DemoScene::create());
+    gl.harness().advance(1.0f);
+    std::unique_ptr<engine::Image> frame = gl.grabFrame();
+    ASSERT_NE(frame, nullptr);
+    auto brightness = [&](int x, int y) {
+        engine::Color4B c = frame->getPixel(x, y);
+        return (c.r + c.g + c.b) / 3;
+    };
+    // Top row first: the corners are background.
+    EXPECT_GT(brightness(4, 4), 180) << "kitchen wall at the top";
+    EXPECT_LT(brightness(4, frame->getHeight() - 4), 90) << "night sky at the bottom";
+}
+
+}  // namespace
