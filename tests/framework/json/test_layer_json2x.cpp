@@ -8,6 +8,7 @@
 #include "engine/scene/Node.h"
 #include "zt/ZTActionTimeline.h"
 #include "zt/ZTButton.h"
+#include "zt/ZTHScrollLayer.h"
 #include "zt/ZTLayer.h"
 #include "zt/ZTLayerJson1x.h"
 #include "zt/ZTLayerJson2x.h"
@@ -73,9 +74,10 @@ TEST_F(LayerJson2xTest, RegistryKeepsFileOrderAndTheFirstOfTwoNames) {
     for (int i = 0; i < layer->getSubNodeCount(); ++i) {
         keys.emplace_back(layer->getSubKeyByIndex(i));
     }
-    std::vector<std::string> expected = {
-        "logo", "ok",          "same", "title", "plain", "panel",  "dup",   "inner", "third",
-        "dup",  "layout_only", "tap",  "group", "frame", "sparks", "board", "nested"};
+    std::vector<std::string> expected = {"logo",        "ok",    "same",  "title", "plain",
+                                         "panel",       "dup",   "inner", "third", "dup",
+                                         "layout_only", "tap",   "group", "frame", "sparks",
+                                         "board",       "pages", "page1", "page2", "nested"};
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(layer->getSubKeyByIndex(-1), nullptr);
     EXPECT_EQ(layer->getSubNodeByIndex(layer->getSubNodeCount()), nullptr);
@@ -189,6 +191,13 @@ TEST_F(LayerJson2xTest, KindOptions) {
     harness.tap(tap->convertToWorldSpace(Vec2(43, 43)));
     EXPECT_EQ(clicks, 1);
 
+    // A page view is a horizontal scroll layer over its children, paging on.
+    auto* pages = dynamic_cast<ZTHScrollLayer*>(layer->getSubScrollLayer("pages"));
+    ASSERT_NE(pages, nullptr);
+    EXPECT_TRUE(pages->isPageViewMode());
+    EXPECT_TRUE(pages->isBuiltFromSubNodes());
+    EXPECT_EQ(layer->getSubScrollLayer("panel"), nullptr);
+
     // A nested scene has its own registry.
     auto* nested = dynamic_cast<ZTLayerJson2x*>(layer->getSubLayerJson("nested"));
     ASSERT_NE(nested, nullptr);
@@ -236,6 +245,17 @@ TEST_F(LayerJson2xTest, SubNodesAreReplacedInPlace) {
     int count = layer->getSubNodeCount();
     layer->replaceSubNode("nobody", ZTSprite::create(), true);
     EXPECT_EQ(layer->getSubNodeCount(), count);
+
+    // Click set-up: effect 1 is the default press look, 0 none, others leave it.
+    ZTBase* same = layer->setSubNodeOnClick("same", nullptr, 0, 5, false);
+    ASSERT_NE(same, nullptr);
+    EXPECT_FALSE(same->getClickEffect());
+    EXPECT_EQ(same->getTouchPriority(), 5);
+    EXPECT_FALSE(same->isTouchSwallowsTouches());
+    EXPECT_TRUE(layer->setSubNodeOnClick("same", nullptr, 1, 0, true)->getClickEffect());
+    EXPECT_TRUE(layer->setSubNodeOnClick("same", nullptr, -1, 0, true)->getClickEffect());
+    EXPECT_EQ(layer->setSubNodeOnClick("title", nullptr, -1, 0, true), nullptr);
+    EXPECT_EQ(layer->setSubNodeOnClick("nobody", nullptr, -1, 0, true), nullptr);
 
     layer->removeSubNode("logo", true);
     EXPECT_EQ(layer->getSubNode("logo"), nullptr);

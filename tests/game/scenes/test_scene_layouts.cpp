@@ -7,6 +7,8 @@
 #include "../GameTestEnvironment.h"
 #include "backend/testing/GLHarness.h"
 #include "backend/testing/Harness.h"
+#include "config/ConfigDataTemplate.h"
+#include "config/FontsTemplate.h"
 #include "config/ZTLayerJsonEx.h"
 #include "engine/base/Log.h"
 #include "engine/data/FileUtils.h"
@@ -163,6 +165,20 @@ TEST_F(SceneLayoutsTest, LabelsTakeTheirLookFromTheStyleTables) {
     EXPECT_FLOAT_EQ(layer->getSubLabel("plain")->getSystemFontSize(), 20);
     EXPECT_EQ(layer->getSubLabel("plain")->getTextColor(), engine::Color4B(1, 2, 3, 255));
     EXPECT_EQ(layer->getSubLabel("fid_without_row")->getString(), "kept");
+}
+
+// A row whose Value lists label ids shows their Values joined, skipping ids without a row.
+TEST_F(SceneLayoutsTest, LabelIdListsJoinTheirTexts) {
+    using Table = ConfigDataTemplate<FontsTemplate>;
+    Table::Tem("fid_share");  // fills the table
+    Table::insert(std::make_unique<FontsTemplate>(
+        FontsTemplate{"fid_test_joined", 0, "fonts_css2", 1, "fid_share,fid_nobody,fid_facebook"}));
+    EXPECT_EQ(ZTLayerJsonEx::getTextFromFontsTemplate("fid_test_joined"),
+              "Beat my score!#Crumbvale");
+    EXPECT_EQ(ZTLayerJsonEx::getTextFromFontsTemplate("fid_share"), "");  // no text from value
+    EXPECT_EQ(ZTLayerJsonEx::getTextFromFontsTemplate("fid_common_paused"), "PAUSED");
+    EXPECT_EQ(ZTLayerJsonEx::getTextFromFontsTemplate(nullptr), "");
+    Table::mapdata.erase("fid_test_joined");
 }
 
 // Draws a layout as the game shows it and keeps the picture when CRUMBVALE_SCENE_SHOTS names a
