@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "TiledGrid.h"
 #include "TiledMap.h"
 #include "backend/testing/Harness.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/RecordingAudioBackend.h"
 #include "engine/data/FileUtils.h"
 #include "engine/scene/Scene.h"
 
@@ -44,6 +47,8 @@ struct World {
     TiledGrid* grid = nullptr;
 
     World() {
+        // Nothing to hear, and no device to run out of voices.
+        engine::AudioEngine::setBackend(std::make_unique<engine::RecordingAudioBackend>());
         engine::FileUtils::getInstance()->setDefaultResourceRootPath(
             std::string(CRUMBVALE_RESOURCES_DIR) + "/");
         engine::Scene* scene = engine::Scene::create();
@@ -63,6 +68,19 @@ struct World {
         MapHandle::getInstance()->resetGridAttribute();
         for (const auto& entry : grid->getCells()) {
             MapHandle::getInstance()->setTileIsOccupancyed(entry.first, false, nullptr);
+        }
+    }
+
+    // Blocks, flashes, pop-ups and particles of earlier drops.
+    void removeLeftovers() {
+        std::vector<engine::Node*> extra;
+        for (engine::Node* child : play->getChildren()) {
+            if (child != map && child != grid) {
+                extra.push_back(child);
+            }
+        }
+        for (engine::Node* child : extra) {
+            child->removeFromParent();
         }
     }
 
@@ -142,13 +160,15 @@ void BM_ThreePieceGameOverTest(benchmark::State& state) {
 }
 BENCHMARK(BM_ThreePieceGameOverTest);
 
-// A five-block piece completes a row: drop, landing, clear, score, as the frames run.
+// A five-block piece completes a row: drop, landing, clear, score, the clear animation with its
+// flashes and particles, up to the tray question 0.3 s into the clear (22 frames in all).
 void BM_DropClearScoreCycle(benchmark::State& state) {
     World& w = world();
     MapHandle* board = MapHandle::getInstance();
     for (auto _ : state) {
         state.PauseTiming();
         w.clearBoard();
+        w.removeLeftovers();
         for (int x = 0; x < 3; ++x) {
             PuzzleSprite* block = PuzzleSprite::create(1);
             w.play->addChild(block);
@@ -162,12 +182,22 @@ void BM_DropClearScoreCycle(benchmark::State& state) {
             CellCoord(5, 4) + first->getTileCoordinate());
         p->setPosition(p->getPosition() + (wanted - p->convertToWorldSpace(first->getPosition())));
         p->doEventTouchEnded(p, nullptr);
-        w.harness.step(3);
-        p->removeFromParent();
+        w.harness.step(22);
     }
     benchmark::DoNotOptimize(w.play->score);
 }
 BENCHMARK(BM_DropClearScoreCycle)->Unit(benchmark::kMicrosecond);
+
+// Reading a shape map and making its blocks: three of these per tray.
+void BM_CreatePiece(benchmark::State& state) {
+    World& w = world();
+    int shape = 0;
+    for (auto _ : state) {
+        PuzzleLayer* p = w.piece(1 + shape++ % 23);
+        p->removeFromParent();
+    }
+}
+BENCHMARK(BM_CreatePiece)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -44,17 +44,39 @@ bool TMXLayer::initWithInfo(const TMXMapInfo& map, const TMXLayerInfo& layer) {
         tileset_ = *set;
         hasTileset_ = true;
     }
-    buildTileSprites(map);
+    tilesets_ = map.getTilesets();
     return true;
 }
 
-void TMXLayer::buildTileSprites(const TMXMapInfo& map) {
+const TMXTilesetInfo* TMXLayer::tilesetForGID(uint32_t gid) const {
+    const TMXTilesetInfo* owner = nullptr;
+    for (const TMXTilesetInfo& set : tilesets_) {
+        if (set.firstGid > gid) {
+            break;
+        }
+        owner = &set;
+    }
+    return gid == 0 ? nullptr : owner;
+}
+
+void TMXLayer::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (isVisible()) {
+        buildTileSprites();
+    }
+    Node::visit(renderer, parentTransform, parentFlags);
+}
+
+void TMXLayer::buildTileSprites() {
+    if (tilesBuilt_) {
+        return;
+    }
+    tilesBuilt_ = true;
     const int w = info_.width();
     const int h = info_.height();
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             uint32_t gid = info_.getGidAt(x, y);
-            const TMXTilesetInfo* set = gid != 0 ? map.getTilesetForGID(gid) : nullptr;
+            const TMXTilesetInfo* set = tilesetForGID(gid);
             if (set == nullptr || set->sourceImage.empty() ||
                 !FileUtils::getInstance()->isFileExist(set->sourceImage)) {
                 continue;
@@ -111,7 +133,8 @@ Vec2 TMXLayer::getPositionAt(const Vec2& tile) const {
     return Vec2();
 }
 
-Node* TMXLayer::getTileAt(const Vec2& tile) const {
+Node* TMXLayer::getTileAt(const Vec2& tile) {
+    buildTileSprites();
     int x = static_cast<int>(tile.x);
     int y = static_cast<int>(tile.y);
     if (!info_.contains(x, y)) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/data/TMXLayerInfo.h"
 #include "engine/data/TMXMapInfo.h"
@@ -12,6 +13,8 @@ namespace engine {
 
 // One tile layer of a map node. Each non-empty tile is a child sprite cut from its tileset's
 // picture (flips applied); a tileset whose picture cannot be loaded leaves its tiles undrawn.
+// The sprites are made when the layer is first drawn or a tile is asked for, so a map that is
+// only read (a piece's shape) or whose layer stays hidden costs no sprites.
 // Tile (x, y) counts columns from the left and rows from the top, as in the file.
 class TMXLayer : public Node {
 public:
@@ -33,15 +36,20 @@ public:
     // Where the tile's bottom-left corner lies in the layer's space.
     Vec2 getPositionAt(const Vec2& tile) const;
     // The tile's sprite, or null when the tile is empty or has no picture.
-    Node* getTileAt(const Vec2& tile) const;
+    Node* getTileAt(const Vec2& tile);
+
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
 
 protected:
     TMXLayer() = default;
 
 private:
-    void buildTileSprites(const TMXMapInfo& map);
+    void buildTileSprites();
+    const TMXTilesetInfo* tilesetForGID(uint32_t gid) const;
 
     TMXLayerInfo info_;
+    std::vector<TMXTilesetInfo> tilesets_;  // the map's, by rising first id
+    bool tilesBuilt_ = false;
     TMXTilesetInfo tileset_;
     bool hasTileset_ = false;
     Size mapTileSize_;
