@@ -352,6 +352,26 @@ TEST_F(ZTNodeTest, TouchPriorityCountsOnlyWhenSetBeforeRegistration) {
     }
 }
 
+TEST_F(ZTNodeTest, AFixedPriorityCanGoBackToTheSceneGraphOrder) {
+    ZTSprite* lower = ZTSprite::create();
+    lower->setContentSize(engine::Size(100, 100));
+    lower->setPosition(kCenter);
+    int lowerClicks = 0, upperClicks = 0;
+    lower->setOnClick([&](Node*, ZTTouchEvent*) { ++lowerClicks; });
+    lower->setTouchPriority(-5);
+    scene->addChild(lower);
+    ZTSprite* upper = addBox(kCenter);
+    upper->setOnClick([&](Node*, ZTTouchEvent*) { ++upperClicks; });
+    harness.tap(kCenter);
+    lower->setTouchPriority(-8);
+    harness.tap(kCenter);
+    EXPECT_EQ(lowerClicks, 2);
+    lower->setTouchPriority(0);
+    harness.tap(kCenter);
+    EXPECT_EQ(lowerClicks, 2);
+    EXPECT_EQ(upperClicks, 1);
+}
+
 TEST_F(ZTNodeTest, NotSwallowingLetsTheNodeBelowHaveTheTouchToo) {
     ZTSprite* lower = addBox(kCenter);
     ZTSprite* upper = addBox(kCenter);
@@ -495,6 +515,23 @@ TEST_F(ZTNodeTest, SystemCancelStillEndsTheTouch) {
     EXPECT_EQ(r.cancelled, 1);
     EXPECT_EQ(r.clicks, 1);
     EXPECT_EQ(r.touchEnded, 1);
+}
+
+TEST_F(ZTNodeTest, ANodeGoneBeforeItsCodeEndArrivesIsForgotten) {
+    ZTSprite* box = addBox(kCenter);
+    int ended = 0;
+    box->setOnTouchAble([&](Node* node, ZTTouchEvent* e) {
+        e->owner->endThisTouch(e->touch);
+        node->removeFromParent();
+        return true;
+    });
+    box->setOnTouchEnded([&](Node*, ZTTouchEvent*) { ++ended; });
+    harness.touchDown(0, kCenter);
+    harness.step(3);
+    harness.touchUp(0, kCenter);
+    harness.step();
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(ZTBase::globalMovingTouchId, -1);
 }
 
 TEST_F(ZTNodeTest, ACallbackRemovingItsNodeIsSafe) {
