@@ -33,6 +33,7 @@ struct BridgeState {
     std::string deviceType;
     std::string storeName;
     int chartboostRequests = 0;
+    bool adsDisabled = false;
 };
 
 BridgeState& state() {
@@ -263,7 +264,7 @@ void ZTUtilsBridge::richSharePhoto(const char* path, const char* message, const 
 
 void ZTUtilsBridge::showAds(const char* unitId, char type, int x, int y, int w, int h,
                             int /*alignment*/, const engine::Size& offset) {
-    if (!requireStarted("showAds")) {
+    if (!requireStarted("showAds") || isAdsDisabled()) {
         return;
     }
     char text[512];
@@ -275,6 +276,14 @@ void ZTUtilsBridge::showAds(const char* unitId, char type, int x, int y, int w, 
 
 void ZTUtilsBridge::hideAds() {
     callaction_void(code::kHideAds, "");
+}
+
+void ZTUtilsBridge::setAdsDisabled(bool disabled) {
+    state().adsDisabled = disabled;
+}
+
+bool ZTUtilsBridge::isAdsDisabled() {
+    return state().adsDisabled;
 }
 
 void ZTUtilsBridge::splashScreenFinished() {
@@ -309,6 +318,9 @@ void ZTUtilsBridge::firstTimeRating(const char* a, const char* b, const char* ur
 
 void ZTUtilsBridge::showChartboost(int frequency, bool /*a*/, bool /*b*/, int location) {
     BridgeState& s = state();
+    if (s.adsDisabled) {
+        return;
+    }
     ++s.chartboostRequests;
     if (frequency > 1 && s.chartboostRequests % frequency != 0) {
         return;
@@ -395,7 +407,7 @@ std::string ZTUtilsBridge::getInstallTrackInfo() {
 }
 
 bool ZTUtilsBridge::isInterstitialReady(int /*location*/) {
-    return callaction_retstr(code::kInterstitialReady, "") == "1";
+    return !isAdsDisabled() && callaction_retstr(code::kInterstitialReady, "") == "1";
 }
 
 // ---- Social analytics -------------------------------------------------------------------------

@@ -60,6 +60,10 @@ public:
     static void showAds(const char* unitId, char type, int x, int y, int w, int h,
                         int alignment = 0, const engine::Size& offset = engine::Size::ZERO);
     static void hideAds();
+    // A build without advertisements: banners and interstitials are never asked for, and no
+    // interstitial is ever ready.
+    static void setAdsDisabled(bool disabled);
+    static bool isAdsDisabled();
     // Sent by the splash scene when it hands over to the game.
     static void splashScreenFinished();
     // Back key on the first game scene, or the menu key: the host decides (usually offers to

@@ -111,6 +111,18 @@ TEST_F(BridgeTest, ChartboostPassesEveryNthRequest) {
     EXPECT_EQ(sentAndClear(), (std::vector<std::string>{"31 3", "31 3"}));
 }
 
+TEST_F(BridgeTest, WithAdvertisingDisabledNoAdIsAskedFor) {
+    log->answers[118] = "1";
+    ZTUtils::setAdsDisabled(true);
+    ZTUtils::showAds("unit", '5', -2, -2, 0, 0);
+    ZTUtils::showChartboost(1, false, false, 3);
+    EXPECT_FALSE(ZTUtils::isInterstitialReady(3));
+    ZTUtils::hideAds();  // hiding is always fine
+    EXPECT_EQ(sentAndClear(), std::vector<std::string>{"13 "});
+    ZTUtils::setAdsDisabled(false);
+    EXPECT_TRUE(ZTUtils::isInterstitialReady(3));
+}
+
 TEST_F(BridgeTest, WithoutAHostActionsDoNothingAndQuestionsAnswerEmpty) {
     host::setHost(nullptr);
     ZTUtils::openURL("x");
