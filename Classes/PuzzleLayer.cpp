@@ -15,6 +15,7 @@
 #include "PuzzleSprite.h"
 #include "TiledGrid.h"
 #include "TiledMap.h"
+#include "config/FontsSingle.h"
 #include "config/ItemTemplate.h"
 #include "config/LevelTemplate.h"
 #include "engine/actions/ActionEase.h"
@@ -28,12 +29,6 @@
 #include "engine/events/Touch.h"
 #include "engine/scene/Director.h"
 #include "zt/ZTUtils.h"
-#if __has_include("config/FontsSingle.h")
-#include "Singleton.h"
-#include "config/FontsSingle.h"
-#else
-#include "engine/drawables/Label.h"
-#endif
 
 namespace {
 
@@ -85,13 +80,8 @@ std::shared_ptr<T> keepAlive(T* object) {
 
 // The pop-up in the style of the piece's colour.
 engine::Node* makeScoreLabel(const std::string& fid, const std::string& text) {
-#if __has_include("config/FontsSingle.h")
     return Singleton<FontsSingle>::getInstance()->initLabelFromFidAndValue(fid.c_str(),
                                                                            text.c_str(), 0);
-#else
-    (void)fid;
-    return engine::Label::createWithSystemFont(text, "", 48);
-#endif
 }
 
 bool contains(const std::vector<PuzzleSprite*>& list, PuzzleSprite* block) {
