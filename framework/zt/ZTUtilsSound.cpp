@@ -78,9 +78,15 @@ void ZTUtilsSound::addEffect(const std::string& key, const std::string& path) {
         ENGINE_LOGD(kLogTag, "WARNING addEffect: Not found sound file: %s", path.c_str());
         return;
     }
+    // A file that does not decode stays out of the registry: the engine has said why once, and
+    // its key then plays nothing instead of failing (and logging) on every play.
+    bool decoded = false;
+    AudioEngine::preload(path, [&decoded](bool ok) { decoded = ok; });
+    if (!decoded) {
+        return;
+    }
     s_effectKeyVector.push_back(key);
     s_effectVector.push_back(path);
-    AudioEngine::preload(path);
 }
 
 void ZTUtilsSound::addEffect(const std::string& path) {

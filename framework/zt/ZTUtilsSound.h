@@ -21,7 +21,8 @@ public:
 
     // "sound/put.mp3" -> "put": between the last "/" and the last "." (to the end without ".").
     static std::string getEffectKeyByFileName(const std::string& path);
-    // Registers and preloads the file when it exists; otherwise one log line and nothing else.
+    // Preloads and registers the file. A missing file gets one log line and is not registered,
+    // nor is a file the engine cannot decode (the engine logs that one).
     static void addEffect(const std::string& key, const std::string& path);
     // Under its file-name key; a second call adds a second entry.
     static void addEffect(const std::string& path);

@@ -62,6 +62,17 @@ TEST_F(ZTUtilsSoundTest, RegistryPreloadsExistingFilesAndLogsMissingOnes) {
               "start " + std::to_string(id) + " sound/click.mp3 loop=0 gain=0.50");
 }
 
+TEST_F(ZTUtilsSoundTest, AFileThatDoesNotDecodeIsLeftOutWithOneLogLine) {
+    fake->failLoad("sound/put.mp3", "not an mp3");
+    ZTUtils::addEffect("sound/put.mp3");
+    EXPECT_EQ(ZTUtils::getEffectIndexByKey("put"), -1);
+    EXPECT_EQ(logLines.size(), 1u);
+    EXPECT_NE(logLines.at(0).find("not an mp3"), std::string::npos) << logLines.at(0);
+    EXPECT_EQ(ZTUtils::playEffect("put"), AudioEngine::INVALID_AUDIO_ID);
+    EXPECT_EQ(ZTUtils::playEffect("put"), AudioEngine::INVALID_AUDIO_ID);
+    EXPECT_EQ(logLines.size(), 1u) << "playing it again says nothing more";
+}
+
 TEST_F(ZTUtilsSoundTest, ClearingKeepsOnlyTheNamedFilesWithTheirKeys) {
     ZTUtils::addEffect("sound/put.mp3");
     ZTUtils::addEffect("sound/click.mp3");
