@@ -314,8 +314,10 @@ engine::Node* ZTLayerJson1x::readJsonNodeOptions(const Json* options, engine::No
                 const char* text = Json_getString(options, "text", nullptr);
                 const char* font = Json_getString(options, "fontName", nullptr);
                 if (text != nullptr && font != nullptr) {
-                    button->setTitle(text, font, Json_getFloat(options, "fontSize", 20),
-                                     readColor(options, "textColorR", "textColorG", "textColorB"));
+                    button->setTitle(
+                        text, font,
+                        std::clamp(Json_getFloat(options, "fontSize", 20), 1.0f, 1024.0f),
+                        readColor(options, "textColorR", "textColorG", "textColorB"));
                 }
             }
             sprite->setColor(readColor(options, "colorR", "colorG", "colorB"));

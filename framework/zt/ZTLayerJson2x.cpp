@@ -528,7 +528,7 @@ engine::Node* ZTLayerJson2x::readJsonNodeOptionsButton(const Json* json, engine:
     std::string text = Json_getString(json, "ButtonText", "");
     std::string font = parseJsonFilePath(json, "FontResource");
     engine::Color3B color = parseJsonColor(json, "TextColor");
-    int size = Json_getInt(json, "FontSize", 14);
+    int size = std::clamp(Json_getInt(json, "FontSize", 14), 1, 1024);
     if (!font.empty()) {
         button->setTitle(text.c_str(), font, static_cast<float>(size), color);
     } else {
