@@ -156,12 +156,13 @@ void TextureCache::workerLoop() {
 
         lock.lock();
         MainThreadPoster poster = poster_;
-        busy_ = false;
         lock.unlock();
         poster([this, id, full, result]() {
             deliver(id, full, result ? std::make_unique<Image>(std::move(*result)) : nullptr);
         });
+        // Idle only once the result is posted, so a waiter's next frame delivers it.
         lock.lock();
+        busy_ = false;
         if (queue_.empty()) {
             idle_.notify_all();
         }

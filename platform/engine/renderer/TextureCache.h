@@ -43,7 +43,8 @@ public:
     void unbindAllImageAsync();
     // Where worker results are handed to the main thread; the director's scheduler by default.
     void setMainThreadPoster(MainThreadPoster poster);
-    // Blocks until the worker has nothing left to decode (results may still wait to be posted).
+    // Blocks until the worker has decoded and posted everything asked of it; the posted results
+    // are delivered on the main thread's next frame.
     void waitForAsyncLoads();
 
     // Full path of a cached file (premultiplied entry first), or any key given to addImage.
