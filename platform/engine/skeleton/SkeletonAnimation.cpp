@@ -37,13 +37,16 @@ uint8_t toByte(float value) {
 
 }  // namespace
 
+SkeletonAnimation::OwnedFiles::~OwnedFiles() = default;
+
 SkeletonAnimation::SkeletonAnimation() = default;
 
 SkeletonAnimation::~SkeletonAnimation() {
-    // The state goes first: its entries point into the data.
+    // The state goes first: its entries point into the data; the data goes last.
     state_.reset();
     stateData_.reset();
     skeleton_.reset();
+    owned_.reset();
 }
 
 SkeletonAnimation* SkeletonAnimation::createWithData(SkeletonData* data) {
@@ -104,9 +107,10 @@ bool SkeletonAnimation::initWithJsonFile(const std::string& skeletonFile, Atlas*
     if (!Node::init()) {
         return false;
     }
-    ownedLoader_ = std::move(loader);
-    ownedData_ = std::move(data);
-    setupWithData(ownedData_.get());
+    owned_ = std::make_shared<OwnedFiles>();
+    owned_->loader = std::move(loader);
+    owned_->data = std::move(data);
+    setupWithData(owned_->data.get());
     return true;
 }
 
@@ -121,8 +125,14 @@ bool SkeletonAnimation::initWithJsonFile(const std::string& skeletonFile,
     if (!initWithJsonFile(skeletonFile, atlas.get(), scale)) {
         return false;
     }
-    ownedAtlas_ = std::move(atlas);
+    owned_->atlas = std::move(atlas);
     return true;
+}
+
+void SkeletonAnimation::releaseSkeleton() {
+    state_.reset();
+    stateData_.reset();
+    skeleton_.reset();
 }
 
 void SkeletonAnimation::setupWithData(SkeletonData* data) {

@@ -42,6 +42,9 @@ public:
     bool initWithJsonFile(const std::string& skeletonFile, const std::string& atlasFile,
                           float scale);
 
+    // True when the node read its files itself (it keeps the data alive, shared with clones).
+    bool isOwningData() const { return owned_ != nullptr; }
+
     Skeleton* getSkeleton() const { return skeleton_.get(); }
     AnimationState* getState() const { return state_.get(); }
     SkeletonData* getSkeletonData() const { return data_; }
@@ -105,10 +108,19 @@ protected:
 
     // Wires skeleton and state to `data` (shared by every init).
     void setupWithData(SkeletonData* data);
+    // Frees skeleton and state now (a subclass whose data goes before the node's end).
+    void releaseSkeleton();
+    // A node made from another's data keeps that data alive too, whichever goes first.
+    void shareOwnedDataOf(const SkeletonAnimation& other) { owned_ = other.owned_; }
 
-    std::unique_ptr<SkeletonData> ownedData_;
-    std::unique_ptr<Atlas> ownedAtlas_;
-    std::unique_ptr<AttachmentLoader> ownedLoader_;
+    // What a node that read its own files holds; data goes first, the atlas last.
+    struct OwnedFiles {
+        std::unique_ptr<Atlas> atlas;
+        std::unique_ptr<AttachmentLoader> loader;
+        std::unique_ptr<SkeletonData> data;
+        ~OwnedFiles();
+    };
+    std::shared_ptr<OwnedFiles> owned_;
 
 private:
     struct TrackListeners {
