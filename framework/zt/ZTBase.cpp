@@ -120,7 +120,11 @@ int ZTBase::nodeZTInstanceType(Node* node) {
 }
 
 Node* ZTBase::nodeInstance() const {
-    return dynamic_cast<Node*>(const_cast<ZTBase*>(this));
+    // The cast is asked for on every touch of every node; the node never moves in memory.
+    if (nodeCache_ == nullptr) {
+        nodeCache_ = dynamic_cast<Node*>(const_cast<ZTBase*>(this));
+    }
+    return nodeCache_;
 }
 
 int ZTBase::getZTInstanceType() const {

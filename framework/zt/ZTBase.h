@@ -357,6 +357,7 @@ protected:
     void onInterrupted();
 
 private:
+    mutable engine::Node* nodeCache_ = nullptr;  // what nodeInstance() found
     int64_t lastClickTime_ = 0;
     double previousFingerDistance_ = 0;
     double previousFingerAngle_ = 0;
