@@ -21,6 +21,7 @@ constexpr const char* kLogTag = "ZTUtils";
 constexpr const char* kKeyTotalGame = "totalGame";
 constexpr const char* kHostVariable = "CRUMBVALE_TRACKING_HOST";
 constexpr const char* kKeyVariable = "CRUMBVALE_TRACKING_KEY";
+constexpr std::size_t kSigningKeyLength = 16;
 
 struct TrackingState {
     SorvaneHelper::Settings settings;
@@ -43,6 +44,10 @@ void SorvaneHelper::configure(Settings settings) {
     TrackingState& s = state();
     while (!settings.host.empty() && settings.host.back() == '/') {
         settings.host.pop_back();
+    }
+    if (!settings.signingKey.empty() && settings.signingKey.size() != kSigningKeyLength) {
+        // The service rejects such signatures; the key itself is never written anywhere.
+        ENGINE_LOGD(kLogTag, "%s: %s", "configure", "the signing key is not 16 characters");
     }
     s.settings = std::move(settings);
     s.warnedOff = false;
