@@ -223,3 +223,83 @@ TEST_F(SceneLayoutsTest, LayoutsDrawHeadless) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Placement {
+    const char* look;
+    float designHeight;
+    float scale;   // TO_SCALE_HEIGHT for that screen
+    float sillUp;  // night sill above the bottom, in world points
+};
+
+engine::Rect worldRect(engine::Node* node) {
+    engine::Node* parent = node->getParent();
+    engine::Rect box = node->getBoundingBox();
+    engine::Vec2 a = parent->convertToWorldSpace(box.origin);
+    engine::Vec2 b = parent->convertToWorldSpace(
+        engine::Vec2(box.origin.x + box.size.width, box.origin.y + box.size.height));
+    return engine::Rect(a.x, a.y, b.x - a.x, b.y - a.y);
+}
+
+void placeAt(engine::Node* node, const engine::Vec2& world) {
+    node->setPosition(node->getParent()->convertToNodeSpace(world));
+}
+
+}  // namespace
+
+// The play layouts placed as the game places them on the short and the tall design: the board
+// fits between the top bar and the tray in both looks.
+TEST_F(SceneLayoutsTest, BoardFitsBetweenBarAndTrayOnBothScreenHeights) {
+    const Placement placements[] = {
+        {"day", 1363, 1.0f, 140},   {"night", 1363, 1.0f, 140}, {"day", 1663, 1.1f, 154},
+        {"night", 1663, 1.1f, 154}, {"night", 1663, 1.1f, 210},  // tall phone: sill higher
+    };
+    for (const Placement& p : placements) {
+        SCOPED_TRACE(std::string(p.look) + " " + std::to_string(int(p.designHeight)) + " sill " +
+                     std::to_string(int(p.sillUp)));
+        engine::testing::Harness::Options options;
+        options.frameSize = {768, p.designHeight};
+        options.designSize = {768, p.designHeight};
+        engine::testing::Harness harness(options);
+        engine::Scene* scene = engine::Scene::create();
+        harness.runScene(scene);
+        float width = 768;
+        float height = p.designHeight;
+        std::vector<ZTLayerJsonEx*> layers;
+        for (const char* look : {"day", "night"}) {
+            ZTLayerJsonEx* layer =
+                ZTLayerJsonEx::create(("game/json/p001_" + std::string(look) + ".json").c_str());
+            ASSERT_NE(layer, nullptr);
+            layer->setIgnoreAnchorPointForPosition(false);
+            layer->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+            layer->setPosition(width / 2, height / 2);
+            layer->setScale(p.scale);
+            scene->addChild(layer);
+            layer->getSubSprite("bg")->setScale(1 / p.scale);
+            layers.push_back(layer);
+        }
+        ZTLayerJsonEx* day = layers[0];
+        ZTLayerJsonEx* night = layers[1];
+        placeAt(day->getSubSprite("bg2"), engine::Vec2(width / 2, 0));
+        placeAt(day->getSubSprite("bg1"), engine::Vec2(width / 2, height));
+        placeAt(night->getSubSprite("bg2"), engine::Vec2(width / 2, p.sillUp));
+        placeAt(night->getSubSprite("bg1"), engine::Vec2(width / 2, height - 5));
+
+        engine::Rect bg2 = worldRect(day->getSubSprite("bg2"));
+        engine::Rect bg1 = worldRect(day->getSubSprite("bg1"));
+        float boardY = (bg2.getMaxY() + bg1.getMinY()) / 2;
+        float boardHalf = 736 * p.scale / 2;
+        ZTLayerJsonEx* shown = std::string(p.look) == "day" ? day : night;
+        engine::Rect bar = worldRect(shown->getSubSprite("bg1"));
+        engine::Rect tray = worldRect(shown->getSubSprite("bg3"));
+        EXPECT_LE(boardY + boardHalf, bar.getMinY() + 1);
+        EXPECT_GE(boardY - boardHalf, tray.getMaxY());
+        EXPECT_GE(tray.getMinY(), 0);
+        // The labels and the pause button stay on their bar.
+        for (const char* name : {"score", "maxscore", "pause"}) {
+            engine::Rect r = worldRect(shown->getSubNode(name));
+            EXPECT_TRUE(bar.containsPoint(engine::Vec2(r.getMidX(), r.getMidY()))) << name;
+        }
+    }
+}
