@@ -72,6 +72,8 @@ TEST_F(PuzzleWorld, DraggingPreviewsTheDropCellByCellAndReleasingDropsIt) {
     harness.touchUp(0, fingerOver(CellCoord(7, 0)));
     harness.step();
     EXPECT_FALSE(shadow->isVisible());
+    // The blocks are still flying in: the row keeps the piece's colour until the clear starts.
+    EXPECT_EQ(rowStates(), preview);
     harness.step(3);
     EXPECT_EQ(play->scores, (std::vector<int>{1, 10}));
     EXPECT_TRUE(soundStarted("sound/put.mp3 loop=0 gain=0.50"));
