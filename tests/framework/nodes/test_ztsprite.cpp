@@ -13,6 +13,7 @@
 #include "engine/renderer/SpriteFrameCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
+#include "zt/ZTButton.h"
 #include "zt/ZTLayer.h"
 #include "zt/ZTSprite.h"
 #include "zt/ZTSpriteImageView.h"
@@ -139,6 +140,26 @@ INSTANTIATE_TEST_SUITE_P(Suffixes, PressSuffix,
                                            SuffixCase{"|", "btn/ok2.png", true, Size(48, 24)},
                                            // Without a normal file the way back is remembered.
                                            SuffixCase{"|", "btn/ok2.png", false, Size(48, 24)}));
+
+TEST_F(ZTSpriteTest, PressedButtonSwapsItsNineSlicePictureAndKeepsItsSize) {
+    ZTButton* button = ZTButton::create("btn/ok.png");
+    ASSERT_NE(button, nullptr);
+    button->setPosition(kCenter);
+    button->setSelectedSpriteSuffix("_s");
+    button->setOnClick([](engine::Node*, ZTTouchEvent*) {});
+    scene->addChild(button);
+    harness.touchDown(0, kCenter);
+    harness.step();
+    EXPECT_EQ(button->getSpriteFileName(), "btn/ok_s.png");
+    EXPECT_EQ(button->getScale9Sprite()->getOriginalSize(), Size(44, 22));
+    EXPECT_EQ(button->getContentSize(), Size(40, 20)) << "a button keeps its first size";
+    EXPECT_EQ(button->getDisplayedColor(), button->getEffectColor());
+    harness.touchUp(0, kCenter);
+    harness.step();
+    EXPECT_EQ(button->getSpriteFileName(), "btn/ok.png");
+    EXPECT_EQ(button->getScale9Sprite()->getOriginalSize(), Size(40, 20));
+    EXPECT_EQ(button->getDisplayedColor(), engine::Color3B::WHITE);
+}
 
 TEST_F(ZTSpriteTest, DisabledSuffixFollowsTheEnabledState) {
     ZTSprite* sprite = ZTSprite::create("btn/ok.png");
