@@ -227,6 +227,65 @@ TEST_F(PuzzleWorld, TwoLinesShowThePointsAndTheTwoLinePicture) {
     picture->release();
 }
 
+TEST_F(PuzzleWorld, TheLinePictureStaysOnScreenNearTheEdge) {
+    setBoard(withRow(Board(8, "X......."), 0, ".XXXXXXX"));
+    PuzzleLayer* piece = addPiece("Shape001", 1);
+    dropAt(piece, CellCoord(0, 0));
+    PuzzleSprite* picture = nullptr;
+    for (engine::Node* child : day->getChildren()) {
+        if (child->getLocalZOrder() == PuzzleLayer::kExtraEffectZOrder) {
+            picture = dynamic_cast<PuzzleSprite*>(child);
+        }
+    }
+    ASSERT_NE(picture, nullptr);
+    // 70 % of the 420-point picture, half of it right of the screen's left edge.
+    const engine::Vec2 world = day->convertToWorldSpace(picture->getPosition());
+    EXPECT_FLOAT_EQ(world.x, 420 * 0.7f / 2);
+    EXPECT_FLOAT_EQ(world.y, centreOf(CellCoord(0, 0)).y + 60);
+}
+
+TEST_F(PuzzleWorld, TheTrayFitsWhileOnePieceFits) {
+    struct Case {
+        const char* what;
+        Board board;
+        std::vector<const char*> tray;
+        std::vector<bool> fits;
+    };
+    Board checker;
+    for (int y = 0; y < 8; ++y) {
+        checker.push_back(y % 2 == 0 ? "X.X.X.X." : ".X.X.X.X");
+    }
+    const std::vector<Case> cases = {
+        {"empty board", kEmpty, {"Shape017", "Shape018", "Shape023"}, {true, true, true}},
+        {"checkerboard: only single blocks",
+         checker,
+         {"Shape002", "Shape001", "Shape023"},
+         {false, true, false}},
+        {"checkerboard: game over",
+         checker,
+         {"Shape002", "Shape003", "Shape012"},
+         {false, false, false}},
+        {"one free column",
+         Board(8, "XXXXX.XX"),
+         {"Shape017", "Shape018", "Shape005"},
+         {false, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MapHandle::getInstance()->resetGridAttribute();
+        setBoard(c.board);
+        std::vector<bool> fits;
+        for (const char* shape : c.tray) {
+            PuzzleLayer* piece = addPiece(shape);
+            fits.push_back(piece->isCanPutIntoScene());
+            piece->autoBlockGrayType();
+            EXPECT_EQ(piece->getBlockType(), fits.back() ? BlockType::Normal : BlockType::Gray);
+            piece->removeFromParent();
+        }
+        EXPECT_EQ(fits, c.fits);
+    }
+}
+
 TEST_F(PuzzleWorld, SixLinesShowThePictureForFiveOrMore) {
     setBoard({"...XXXXX", "...XXXXX", "...XXXXX", "XXX.....", "XXX.....", "XXX.....", "XXX.....",
               "XXX....."});
