@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds one variant into build/<variant>.
 #   scripts/build.sh [release|debug|asan|tsan]
+# CRUMBVALE_BUILD_ROOT puts the build folders elsewhere (default: build/ in the checkout);
+# CRUMBVALE_JOBS limits the parallel jobs (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,5 +20,6 @@ if [ "${CI:-}" = "true" ]; then
   args+=(-DCRUMBVALE_WERROR=ON)
 fi
 
-cmake -S . -B "build/$variant" "${args[@]}" >/dev/null
-cmake --build "build/$variant" -j "$(nproc)"
+dir="${CRUMBVALE_BUILD_ROOT:-build}/$variant"
+cmake -S . -B "$dir" "${args[@]}" >/dev/null
+cmake --build "$dir" -j "${CRUMBVALE_JOBS:-$(nproc)}"

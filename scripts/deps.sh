@@ -4,16 +4,19 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config git
-  clang clang-format
+  # tools
+  build-essential cmake ninja-build pkg-config git clang-format
+  # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libsdl2-mixer-dev
-  libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
-  libfreetype-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
+  # window, input, sound (MP3 through the mixer's mpg123), GL ES 2 on Mesa (software GL headless)
+  libsdl2-dev libsdl2-mixer-dev libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
+  # pictures, fonts (the system-font labels use DejaVu Sans), maps, HTTP, data
+  libfreetype-dev fonts-dejavu-core libpng-dev libjpeg62-turbo-dev zlib1g-dev
   libcurl4-openssl-dev rapidjson-dev libtinyxml2-dev libcrypto++-dev libsqlite3-dev
+  # the host bridge's tests against a real JVM
   openjdk-17-jdk-headless
-  python3
 )
+# Not needed to build or test: clang (fuzz targets), and the art tools named by tools/art/build.sh.
 
 missing=()
 for p in "${PACKAGES[@]}"; do

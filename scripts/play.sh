@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 bash scripts/build.sh release
 
-program=build/release/apps/desktop/crumbvale
+program="${CRUMBVALE_BUILD_ROOT:-build}/release/apps/desktop/crumbvale"
 if [ $# -gt 0 ]; then
   exec "$program" "$@"
 fi

@@ -14,4 +14,5 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$PWD/tests/tsan.supp:halt_on_error=1}
-ctest --test-dir "build/$variant" --output-on-failure -j "$(nproc)" --timeout 300
+ctest --test-dir "${CRUMBVALE_BUILD_ROOT:-build}/$variant" --output-on-failure \
+  -j "${CRUMBVALE_JOBS:-$(nproc)}" --timeout 300
