@@ -307,6 +307,23 @@ TEST_F(ScrollTest, FirstAndLastSpacesWidenTheBounds) {
     EXPECT_FLOAT_EQ(layer->getPositionX(), -660);
 }
 
+TEST_F(ScrollTest, ScrollRectMovesTheWindowAndItsClip) {
+    ZTHScrollLayer* layer = row(10);
+    layer->setScrollRect(Rect(0, 450, 300, 250));
+    EXPECT_EQ(layer->getTouchRect(), Rect(0, 450, 300, 250));
+    EXPECT_EQ(layer->getClipArea(), Rect(0, 450, 300, 250));
+    EXPECT_FLOAT_EQ(layer->getMinPosition(), -700);
+
+    // Without clipping the window moves but nothing starts clipping.
+    ZTHScrollLayer* open = ZTHScrollLayer::create();
+    open->setContentSize(engine::Size(300, 100));
+    open->setPosition(30, 200);
+    open->resetScrollRectWithBoundingBox();
+    EXPECT_FALSE(open->isClipAreaEnabled());
+    EXPECT_EQ(open->getScrollRect(), Rect(30, 200, 300, 100));
+    EXPECT_EQ(open->getFirstPagePosition(), Vec2(30, 200));
+}
+
 TEST_F(ScrollTest, ItemScrollPositionStopsAtTheEnd) {
     ZTHScrollLayer* layer = row(10);
     EXPECT_FLOAT_EQ(layer->getItemScrollPosition(0), -100);
@@ -364,6 +381,25 @@ TEST_F(ScrollTest, SubNodesBecomeCellsReachingHalfwayToTheirNeighbours) {
     EXPECT_FLOAT_EQ(layer->getContentWidth(), 550);
     EXPECT_FLOAT_EQ(layer->getPageCount(), 1);
     EXPECT_TRUE(layer->isClipAreaEnabled());
+}
+
+TEST_F(ScrollTest, ItemAddedToSubNodesFollowsTheLastCell) {
+    ZTHScrollLayer* layer = ZTHScrollLayer::create();
+    layer->setContentSize(engine::Size(600, 200));
+    for (float x : {100.0f, 300.0f, 500.0f}) {
+        ZTSprite* box = ZTSprite::create();
+        box->setContentSize(engine::Size(100, 100));
+        box->setPosition(x, 100);
+        layer->addChild(box);
+    }
+    layer->initWithSubNodes(false);
+    scene->addChild(layer);
+    const Vec2 at = layer->addItem(cell(), 0.2f);
+    harness.advance(0.3f);
+    // The cells end at 550; a layer cell is placed by its corner.
+    EXPECT_FLOAT_EQ(at.x, 550);
+    EXPECT_EQ(layer->getItem(3)->getContentNode()->getPosition(), at);
+    EXPECT_FLOAT_EQ(layer->getContentWidth(), 650);
 }
 
 TEST_F(ScrollTest, ColumnSubNodesRunTopDown) {
