@@ -56,7 +56,9 @@ struct Vec2 {
     static const Vec2 ANCHOR_MIDDLE_BOTTOM;
 };
 
-inline constexpr Vec2 operator*(float s, const Vec2& v) { return v * s; }
+inline constexpr Vec2 operator*(float s, const Vec2& v) {
+    return v * s;
+}
 
 struct Vec3 {
     float x = 0;
@@ -139,7 +141,11 @@ struct Mat4 {
     static const Mat4 IDENTITY;
 };
 
-inline constexpr float degreesToRadians(float d) { return d * 0.01745329252f; }
-inline constexpr float radiansToDegrees(float r) { return r * 57.29577951f; }
+inline constexpr float degreesToRadians(float d) {
+    return d * 0.01745329252f;
+}
+inline constexpr float radiansToDegrees(float r) {
+    return r * 57.29577951f;
+}
 
 }  // namespace engine

@@ -21,10 +21,18 @@ std::string formatReal(double v) {
 
 const Value Value::Null;
 
-Value::Value(int v) : type_(Type::INTEGER) { scalar_.int_ = v; }
-Value::Value(float v) : type_(Type::FLOAT) { scalar_.float_ = v; }
-Value::Value(double v) : type_(Type::DOUBLE) { scalar_.double_ = v; }
-Value::Value(bool v) : type_(Type::BOOLEAN) { scalar_.bool_ = v; }
+Value::Value(int v) : type_(Type::INTEGER) {
+    scalar_.int_ = v;
+}
+Value::Value(float v) : type_(Type::FLOAT) {
+    scalar_.float_ = v;
+}
+Value::Value(double v) : type_(Type::DOUBLE) {
+    scalar_.double_ = v;
+}
+Value::Value(bool v) : type_(Type::BOOLEAN) {
+    scalar_.bool_ = v;
+}
 Value::Value(const char* v) : type_(Type::STRING), string_(v != nullptr ? v : "") {}
 Value::Value(std::string v) : type_(Type::STRING), string_(std::move(v)) {}
 Value::Value(ValueVector v)
@@ -97,7 +105,9 @@ int Value::asInt() const {
     }
 }
 
-float Value::asFloat() const { return static_cast<float>(asDouble()); }
+float Value::asFloat() const {
+    return static_cast<float>(asDouble());
+}
 
 double Value::asDouble() const {
     switch (type_) {
@@ -154,7 +164,9 @@ const ValueVector& Value::asValueVector() const {
     return type_ == Type::VECTOR ? *vector_ : kEmptyVector;
 }
 
-const ValueMap& Value::asValueMap() const { return type_ == Type::MAP ? *map_ : kEmptyMap; }
+const ValueMap& Value::asValueMap() const {
+    return type_ == Type::MAP ? *map_ : kEmptyMap;
+}
 
 ValueVector& Value::asValueVector() {
     if (type_ != Type::VECTOR) {

@@ -16,12 +16,9 @@ TEST(Value, ScalarsConvertLikeADesignerExpects) {
         std::string asString;
     };
     const Case cases[] = {
-        {Value(12), 12, 12.0, true, "12"},
-        {Value(2.5f), 2, 2.5, true, "2.5"},
-        {Value(true), 1, 1.0, true, "true"},
-        {Value("42"), 42, 42.0, true, "42"},
-        {Value("0"), 0, 0.0, false, "0"},
-        {Value(""), 0, 0.0, false, ""},
+        {Value(12), 12, 12.0, true, "12"},   {Value(2.5f), 2, 2.5, true, "2.5"},
+        {Value(true), 1, 1.0, true, "true"}, {Value("42"), 42, 42.0, true, "42"},
+        {Value("0"), 0, 0.0, false, "0"},    {Value(""), 0, 0.0, false, ""},
         {Value(), 0, 0.0, false, ""},
     };
     for (const Case& c : cases) {
@@ -34,8 +31,8 @@ TEST(Value, ScalarsConvertLikeADesignerExpects) {
 
 TEST(Value, ContainersCopyDeeplyAndCompareByContent) {
     ValueMap inner{{"n", Value(1)}};
-    Value original(ValueMap{{"list", Value(ValueVector{Value(1), Value("two")})},
-                            {"map", Value(inner)}});
+    Value original(
+        ValueMap{{"list", Value(ValueVector{Value(1), Value("two")})}, {"map", Value(inner)}});
     Value copy = original;
     copy.asValueMap()["map"].asValueMap()["n"] = Value(2);
 
