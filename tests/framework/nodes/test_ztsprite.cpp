@@ -227,6 +227,22 @@ TEST_F(ZTSpriteTest, LazyImageViewShowsThePlaceholderUntilLoaded) {
     EXPECT_EQ(copy->getSpriteFileName(), "btn/ok.png");
 }
 
+TEST_F(ZTSpriteTest, MissingPicturesGiveNullOrLeaveThePlaceholder) {
+    EXPECT_EQ(ZTSprite::create("btn/missing.png"), nullptr);
+    EXPECT_EQ(ZTSpriteImageView::create("btn/missing.png"), nullptr);
+    EXPECT_EQ(ZTButton::create("btn/missing.png"), nullptr);
+    EXPECT_EQ(ZTSprite::create(nullptr), nullptr);
+    ZTSpriteImageView* view = ZTSpriteImageView::createWithoutLoad("btn/missing.png");
+    scene->addChild(view);
+    view->loadSpriteTexture(false);
+    EXPECT_TRUE(view->isSpriteLoaded());
+    ZTSprite* sprite = ZTSprite::spriteWithoutLoad("btn/missing.png");
+    scene->addChild(sprite);
+    sprite->loadSpriteTexture(false);
+    EXPECT_EQ(sprite->getContentSize(), placeholderSize());
+    harness.step(2);
+}
+
 TEST_F(ZTSpriteTest, LayerContentRectIsItsFrameworkChildrenOrItself) {
     ZTLayer* layer = ZTLayer::create();
     layer->setContentSize(Size(200, 100));
