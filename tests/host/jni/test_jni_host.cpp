@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <jni.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "host/jni/JniEntryPoints.h"
 #include "host/jni/JniHost.h"
 #include "host/jni/JniStrings.h"
+#include "zt/ZTUtils.h"
 
 #if defined(__SANITIZE_THREAD__)
 #define CRUMBVALE_TSAN 1
@@ -213,6 +215,41 @@ TEST_F(JniHostTest, TheGameAnswersTheHostsQuestionWithAnEmptyText) {
     ASSERT_EQ(delivered.size(), 2u);
     EXPECT_EQ(delivered[0].text, "name,value");
     EXPECT_EQ(delivered[1].text, "");
+}
+
+TEST_F(JniHostTest, TheBridgeSpeaksToTheJavaHostAndHearsItsAnswers) {
+    host::setHost(
+        std::make_unique<host::JniHost>(vm, host::JniHost::Settings{"zt/utils/TestActivity"}));
+    host::setHostCallbackHandler(&ZTUtils::handleHostCallback);
+    ZTUtils::resetBridgeForTesting();
+    setAnswer(33, "Android Pixel");
+    setAnswer(64, "Y");
+
+    ZTUtils::showAds("unit", '5', -2, -1, 0, 0);
+    ZTUtils::addLocalNotification("m", 86400, true, nullptr);
+    EXPECT_EQ(ZTUtils::getDeviceType(), "Android Pixel");
+    EXPECT_EQ(ZTUtils::getDeviceType(), "Android Pixel");  // kept: asked once
+    EXPECT_TRUE(ZTUtils::isNetworkAvailable());
+    ZTUtils::logSocialEvent("Tutorial Complete", "");
+    std::vector<std::string> answers;
+    ZTUtils::callaction_void_callback(40, 9, "ask", [&](int result, const char* text) {
+        answers.push_back(std::to_string(result) + ":" + text);
+    });
+    joinJavaThreads();
+    EXPECT_TRUE(answers.empty());
+    harness.step();
+
+    EXPECT_EQ(answers, std::vector<std::string>{"9:answer:ask"});
+    EXPECT_EQ(takeReceived(), (std::vector<std::string>{
+                                  "void 12 5,-2,-1,0,0,unit,0,0",
+                                  "void 50 m|86400.000000|1|",
+                                  "ask 33 ",
+                                  "ask 64 ",
+                                  "social Tutorial Complete ",
+                                  "callback 40 9 ask",
+                              }));
+    host::setHost(nullptr);
+    ZTUtils::resetBridgeForTesting();
 }
 
 }  // namespace
