@@ -30,13 +30,20 @@ ZTLayerJson* ZTLayerJson::create(const char* file) {
     if (document == nullptr) {
         return nullptr;
     }
+    return createWithJson(document.get(), file);
+}
+
+ZTLayerJson* ZTLayerJson::createWithJson(const Json* json, const char* file) {
+    if (json == nullptr) {
+        return nullptr;
+    }
     ZTLayerJson* layer = nullptr;
-    if (isJson1x(document.get())) {
+    if (isJson1x(json)) {
         layer = new ZTLayerJson1x();
     } else {
         layer = new ZTLayerJson2x();
     }
-    return finishCreate(layer, layer->initFromJson(document.get(), file));
+    return finishCreate(layer, layer->initFromJson(json, file != nullptr ? file : ""));
 }
 
 ZTLayerJson* ZTLayerJson::finishCreate(ZTLayerJson* layer, bool ok) {

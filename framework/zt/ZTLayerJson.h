@@ -36,6 +36,9 @@ public:
     // Either format: a file whose root has "widgetTree" is read by ZTLayerJson1x, any other by
     // ZTLayerJson2x. Null when the file cannot be read or parsed.
     static ZTLayerJson* create(const char* file);
+    // The same from a tree already parsed; `file` names it (and its folder, for the first
+    // format's sprite sheets).
+    static ZTLayerJson* createWithJson(const Json* json, const char* file);
     static bool isJson1x(const Json* json);
 
     const std::string& getJsonFileName() const { return jsonFileName_; }
