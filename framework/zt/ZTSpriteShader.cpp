@@ -38,13 +38,12 @@ engine::Program* ZTSpriteShader::getShader(const std::string& name) {
 
 engine::Program* ZTSpriteShaderGray::getShader() {
     // The engine already builds the grey program (luminance 0.299, 0.587, 0.114, alpha kept);
-    // the framework shares it under the same name.
-    engine::Program* program = ZTSpriteShader::getShader(engine::ProgramCache::GRAY);
-    if (program == nullptr) {
-        program = engine::ProgramCache::getInstance().getProgram(engine::ProgramCache::GRAY);
-        if (program != nullptr) {
-            programs()[engine::ProgramCache::GRAY] = program;
-        }
+    // the framework shares it under the same name. Asked anew each time: the engine rebuilds its
+    // programs when its cache is reset.
+    engine::Program* program =
+        engine::ProgramCache::getInstance().getProgram(engine::ProgramCache::GRAY);
+    if (program != nullptr) {
+        programs()[engine::ProgramCache::GRAY] = program;
     }
     return program;
 }
