@@ -495,6 +495,7 @@ bool ZTBase::touchBegan(Touch* touch, engine::Event*) {
     RefPtr<Node> keep(node);
     Vec2 world = touch->getLocation();
     Vec2 inParent = toParentSpace(world);
+    ++touchSerial_;
     touchId_ = touch->getID();
     globalMovingTouchId = touchId_;
     firstTouchId_ = touchId_;
@@ -783,8 +784,9 @@ void ZTBase::endThisTouch(Touch* touch) {
     copy->setTouchInfo(touch->getID(), touch->getLocationInView().x, touch->getLocationInView().y);
     std::string key = ZTUtils::stringAddInt("EndTouchId", ++s_endTouchCounter, 1);
     engine::Director::getInstance()->getScheduler()->schedule(
-        [this, copy](float) {
-            if (!touching_ || touchId_ != copy->getID()) {
+        [this, copy, serial = touchSerial_](float) {
+            // Only the touch that was ended: not one begun after a cancel or a reset.
+            if (!touching_ || touchSerial_ != serial) {
                 return;
             }
             endedByCode_ = false;

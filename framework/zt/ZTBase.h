@@ -358,6 +358,7 @@ protected:
 
 private:
     mutable engine::Node* nodeCache_ = nullptr;  // what nodeInstance() found
+    uint32_t touchSerial_ = 0;                   // counts claimed begins
     int64_t lastClickTime_ = 0;
     double previousFingerDistance_ = 0;
     double previousFingerAngle_ = 0;

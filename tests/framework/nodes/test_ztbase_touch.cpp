@@ -5,7 +5,9 @@
 
 #include "NodeTestSupport.h"
 #include "engine/base/Color.h"
+#include "engine/events/Input.h"
 #include "engine/events/Touch.h"
+#include "engine/scene/Director.h"
 #include "zt/ZTBase.h"
 #include "zt/ZTSprite.h"
 #include "zt/ZTTouchEvent.h"
@@ -478,6 +480,51 @@ TEST_F(ZTNodeTest, AdvertisementStartEndsTheTouchInProgress) {
     harness.step();
     EXPECT_EQ(r.touchEnded, 1);
     EXPECT_EQ(ri.touchEnded, 0) << "a node without a touch is left alone";
+}
+
+TEST_F(ZTNodeTest, EndingWithAnotherFingersTouchStillEndsOurs) {
+    ZTSprite* box = addBox(kCenter);
+    Recorder r;
+    r.attach(box, true, false);
+    harness.touchDown(0, kCenter);
+    harness.step();
+    harness.touchDown(5, Vec2(700, 1300));
+    harness.step();
+    engine::Touch* other = nullptr;
+    for (engine::Touch* t : harness.director()->getInput()->getAllTouches()) {
+        if (t->getID() == 5) {
+            other = t;
+        }
+    }
+    ASSERT_NE(other, nullptr);
+    box->endThisTouch(other);
+    harness.step(2);
+    EXPECT_EQ(r.touchEnded, 1);
+    EXPECT_FALSE(box->isTouching());
+    harness.touchesUp({{0, kCenter}, {5, Vec2(700, 1300)}});
+    harness.step();
+    harness.tap(kCenter);
+    EXPECT_EQ(r.touchEnded, 2) << "the node takes touches again";
+}
+
+TEST_F(ZTNodeTest, ACodeEndPendingFromACancelledTouchLeavesTheNextTouchAlone) {
+    ZTSprite* box = addBox(kCenter);
+    Recorder r;
+    r.attach(box, false, true);
+    harness.touchDown(0, kCenter);
+    harness.step();
+    engine::Touch* finger = harness.director()->getInput()->getAllTouches().front();
+    box->endThisTouch(finger);
+    box->cancelThisTouch(finger);
+    harness.touchUp(0, kCenter);
+    // A new touch begins before the pending end is due.
+    harness.touchDown(1, kCenter);
+    harness.step(3);
+    EXPECT_TRUE(box->isTouching());
+    EXPECT_EQ(r.touchEnded, 0);
+    harness.touchUp(1, kCenter + Vec2(30, 0));
+    harness.step();
+    EXPECT_EQ(r.touchEnded, 1);
 }
 
 TEST_F(ZTNodeTest, CancelThisTouchDropsTheTouchWithoutEndCallbacks) {
