@@ -42,10 +42,10 @@ BridgeState& state() {
 }
 
 // The bridge receives the host's reports from the first frame on, whoever installs the host.
-const bool kHandlerInstalled = [] {
-    host::setHostCallbackHandler(&ZTUtilsBridge::handleHostCallback);
-    return true;
-}();
+struct HandlerInstaller {
+    HandlerInstaller() { host::setHostCallbackHandler(&ZTUtilsBridge::handleHostCallback); }
+};
+const HandlerInstaller kHandlerInstaller;
 
 std::string orEmpty(const char* text) {
     return text != nullptr ? text : "";
@@ -203,7 +203,6 @@ int ZTUtilsBridge::getLastActionCallbackType() {
 // ---- Host -> game -----------------------------------------------------------------------------
 
 void ZTUtilsBridge::cppcallback(int result, const char* text, int action) {
-    (void)kHandlerInstalled;
     host::postHostCallback(result, orEmpty(text), action);
 }
 
