@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,46 @@ TEST(TMXMapInfo, MissingFileOrMissingTilesetFile) {
         << log.joined();
     EXPECT_NE(map->getTilesetForGID(1), nullptr);
     EXPECT_EQ(map->getTilesetForGID(1)->sourceImage, "");
+}
+
+// Damaged copies of every fixture: each is read or refused, never a crash (the sanitizers
+// watch), and a refusal always says so.
+TEST(TMXMapInfo, DamagedCopiesOfGoodMapsAreReadOrRefused) {
+    std::mt19937 random(20261223);
+    for (const char* name : {"layer_csv.tmx", "layer_xml.tmx", "layer_base64.tmx", "layer_zlib.tmx",
+                             "layer_gzip.tmx"}) {
+        const std::string good = FileUtils::getInstance()->getStringFromFile(kFixtures + name);
+        ASSERT_FALSE(good.empty());
+        for (int round = 0; round < 300; ++round) {
+            std::string bad = good;
+            const int edits = 1 + static_cast<int>(random() % 4);
+            for (int e = 0; e < edits; ++e) {
+                size_t at = random() % bad.size();
+                switch (random() % 3) {
+                    case 0:
+                        bad[at] = static_cast<char>(random() % 256);
+                        break;
+                    case 1:
+                        bad.erase(at, 1 + random() % 8);
+                        break;
+                    default:
+                        bad.insert(at, 1, "0,=<>\"/9A"[random() % 9]);
+                        break;
+                }
+                if (bad.empty()) {
+                    break;
+                }
+            }
+            datatest::LogRecorder log;
+            auto map = TMXMapInfo::createWithXML(bad, kFixtures);
+            if (map == nullptr) {
+                EXPECT_EQ(log.lines.size(), 1u) << bad;
+            } else if (const TMXLayerInfo* layer = map->getLayer("layer")) {
+                EXPECT_EQ(layer->gids.size(),
+                          static_cast<size_t>(layer->width() * layer->height()));
+            }
+        }
+    }
 }
 
 TEST(Base64, DecodesWhatItEncodesAndRefusesBrokenText) {
