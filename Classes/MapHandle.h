@@ -21,8 +21,6 @@ public:
     // Writes the unfinished game, leaving out the blocks about to be cleared.
     using SaveDataHandler = std::function<void(const std::vector<PuzzleSprite*>& leaveOut)>;
 
-    MapHandle() = default;
-
     virtual int getChartBoostType() const { return chartBoostType_; }
     virtual void setChartBoostType(int type) { chartBoostType_ = type; }
 
@@ -65,6 +63,9 @@ public:
     void setSaveDataHandler(SaveDataHandler handler) { saveDataHandler_ = std::move(handler); }
 
 private:
+    friend class Singleton<MapHandle>;
+    MapHandle() = default;
+
     Tiled* tiledAt(const CellCoord& cell) const;
     float mapParentScale() const;
 
