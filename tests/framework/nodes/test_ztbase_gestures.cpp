@@ -125,5 +125,45 @@ TEST_F(ZTNodeTest, PivotBetweenFingersMovesTheAnchorWithoutAJump) {
     harness.step();
 }
 
+TEST_F(ZTNodeTest, ZoomTurnedOnWhileRunningListensForTheSecondFinger) {
+    ZTSprite* box = addBox(kFirst);
+    box->setOnClick([](Node*, ZTTouchEvent*) {});
+    harness.step();
+    box->setZoomAble(true);
+    harness.touchDown(0, kFirst);
+    harness.step();
+    harness.touchDown(1, kFirst + Vec2(0, 100));
+    harness.step();
+    harness.touchMove(1, kFirst + Vec2(0, 110));
+    harness.step();
+    harness.touchMove(1, kFirst + Vec2(0, 110 + 192));
+    harness.step();
+    EXPECT_NEAR(box->getScale(), 1.5f, 1e-4);
+    harness.touchesCancel({{0, kFirst}, {1, kFirst + Vec2(0, 302)}});
+    harness.step();
+    EXPECT_FALSE(box->isTouching());
+    EXPECT_EQ(ZTBase::globalMovingTouchId, -1);
+}
+
+TEST_F(ZTNodeTest, WithoutAutoRegisterANodeListensOnlyWhenAsked) {
+    ZTSprite* parent = ZTSprite::create();
+    parent->setContentSize(engine::Size(100, 100));
+    parent->setPosition(kFirst);
+    ZTSprite* child = ZTSprite::create();
+    child->setContentSize(engine::Size(100, 100));
+    parent->addChild(child);
+    int clicks = 0;
+    parent->setOnClick([&](Node*, ZTTouchEvent*) { ++clicks; });
+    child->setOnClick([&](Node*, ZTTouchEvent*) { ++clicks; });
+    parent->setAutoRegisterTouchEventListener(false, true);
+    EXPECT_FALSE(child->isAutoRegisterTouchEventListener());
+    scene->addChild(parent);
+    harness.tap(kFirst);
+    EXPECT_EQ(clicks, 0);
+    parent->addTouchEventListener(true, false);
+    harness.tap(kFirst);
+    EXPECT_EQ(clicks, 1);
+}
+
 }  // namespace
 }  // namespace nodetest
