@@ -5,6 +5,8 @@
 #include "zt/ZTHScrollLayer.h"
 #include "zt/ZTLayer.h"
 #include "zt/ZTScrollLayer.h"
+#include "zt/ZTSkeletonAnimation.h"
+#include "zt/ZTSkeletonDataCache.h"
 #include "zt/ZTVScrollLayer.h"
 
 namespace {
@@ -15,25 +17,59 @@ const char* const kLogTag = "ZTUtils";
 
 namespace ZTLayerJsonNodes {
 
-ZTSkeletonAnimation* asSkeleton(engine::Node* /*node*/) {
-    return nullptr;
+ZTSkeletonAnimation* asSkeleton(engine::Node* node) {
+    return dynamic_cast<ZTSkeletonAnimation*>(node);
 }
 
 ZTScrollLayer* asScrollLayer(engine::Node* node) {
     return dynamic_cast<ZTScrollLayer*>(node);
 }
 
-engine::Node* createSkeleton(const char* name, const char* skeletonFile, const char* /*atlas*/) {
-    ENGINE_LOGD(kLogTag, "%s: %s (%s): no skeleton runtime in this build", "createSkeleton",
-                name != nullptr ? name : "", skeletonFile != nullptr ? skeletonFile : "");
-    return nullptr;
+engine::Node* createSkeleton(const char* name, const char* skeletonFile, const char* atlasFile) {
+    if (skeletonFile == nullptr || *skeletonFile == '\0' || atlasFile == nullptr ||
+        *atlasFile == '\0') {
+        ENGINE_LOGD(kLogTag, "%s: %s: a skeleton element names no files", "createSkeleton",
+                    name != nullptr ? name : "");
+        return nullptr;
+    }
+    ZTSkeletonAnimation* node = nullptr;
+    // Data another node already loaded is shared.
+    if (ZTSkeletonData* data = ZTSkeletonDataCache::getInstance()->getSkeletonData(skeletonFile)) {
+        node = ZTSkeletonAnimation::createWithData(data);
+        if (node != nullptr) {
+            node->setSkeletonDataFile(skeletonFile);
+            node->setAtlasFile(atlasFile);
+        }
+    } else {
+        node = ZTSkeletonAnimation::createWithFile(skeletonFile, atlasFile, 1.0f);
+    }
+    if (node == nullptr) {
+        ENGINE_LOGD(kLogTag, "%s: %s: skeleton %s with atlas %s does not load", "createSkeleton",
+                    name != nullptr ? name : "", skeletonFile, atlasFile);
+    }
+    return node;
 }
 
-void setSkeletonSkin(engine::Node* /*skeleton*/, const char* /*skin*/) {}
+void setSkeletonSkin(engine::Node* skeleton, const char* skin) {
+    ZTSkeletonAnimation* node = asSkeleton(skeleton);
+    if (node != nullptr && skin != nullptr && !node->setSkin(skin)) {
+        ENGINE_LOGD(kLogTag, "%s: %s: no skin %s", "setSkeletonSkin", node->getName().c_str(),
+                    skin);
+    }
+}
 
-void setSkeletonAnimation(engine::Node* /*skeleton*/, const char* /*animation*/, bool /*loop*/) {}
+void setSkeletonAnimation(engine::Node* skeleton, const char* animation, bool loop) {
+    ZTSkeletonAnimation* node = asSkeleton(skeleton);
+    if (node != nullptr && animation != nullptr) {
+        node->playAnimation(animation, loop, 0);
+    }
+}
 
-void setSkeletonTouchSize(engine::Node* /*skeleton*/, float /*width*/, float /*height*/) {}
+void setSkeletonTouchSize(engine::Node* skeleton, float width, float height) {
+    if (ZTSkeletonAnimation* node = asSkeleton(skeleton)) {
+        node->setTouchAbleSize(engine::Size(width, height));
+    }
+}
 
 engine::Node* createScrollLayer(bool horizontal) {
     if (horizontal) {

@@ -3,6 +3,7 @@
 #include "zt/ZTButton.h"
 #include "zt/ZTLayer.h"
 #include "zt/ZTLayerJson1x.h"
+#include "zt/ZTSkeletonAnimation.h"
 #include "zt/ZTSprite.h"
 
 namespace {
@@ -38,7 +39,7 @@ TEST_F(LayerJson1xTest, ReadsTheWidgetTreeIntoFrameworkNodes) {
     EXPECT_TRUE(icon->isFlippedY());
     EXPECT_EQ(icon->getTag(), 5);
     // Both elements named "icon" exist; the name finds the first.
-    ASSERT_EQ(layer->getSubNodeCount(), 7);
+    ASSERT_EQ(layer->getSubNodeCount(), 8);
     EXPECT_STREQ(layer->getSubKeyByIndex(2), "icon");
     auto* second = dynamic_cast<engine::Label*>(layer->getSubNodeByIndex(2));
     ASSERT_NE(second, nullptr);
@@ -59,6 +60,10 @@ TEST_F(LayerJson1xTest, ReadsTheWidgetTreeIntoFrameworkNodes) {
     EXPECT_EQ(layer->getSubNode("under_unknown"), nullptr);
     EXPECT_EQ(layer->getSubNode("no_files"), nullptr);
     EXPECT_TRUE(logged("JsonFile and AtlasFile"));
+    ZTSkeletonAnimation* hat = layer->getSubSkeleton("hat");
+    ASSERT_NE(hat, nullptr);
+    EXPECT_EQ(hat->getPlayingAnimationName(0), "idle");
+    EXPECT_TRUE(hat->isAnimationLoop(0));
 }
 
 TEST_F(LayerJson1xTest, VerticalListAlignsItsFirstItemWithItsTop) {

@@ -12,6 +12,7 @@
 #include "zt/ZTLayer.h"
 #include "zt/ZTLayerJson1x.h"
 #include "zt/ZTLayerJson2x.h"
+#include "zt/ZTSkeletonAnimation.h"
 #include "zt/ZTSprite.h"
 #include "zt/ZTSpriteImageView.h"
 
@@ -74,10 +75,10 @@ TEST_F(LayerJson2xTest, RegistryKeepsFileOrderAndTheFirstOfTwoNames) {
     for (int i = 0; i < layer->getSubNodeCount(); ++i) {
         keys.emplace_back(layer->getSubKeyByIndex(i));
     }
-    std::vector<std::string> expected = {"logo",        "ok",    "same",  "title", "plain",
-                                         "panel",       "dup",   "inner", "third", "dup",
-                                         "layout_only", "tap",   "group", "frame", "sparks",
-                                         "board",       "pages", "page1", "page2", "nested"};
+    std::vector<std::string> expected = {
+        "logo",   "ok",    "same",  "title",       "plain", "panel",  "dup",
+        "inner",  "third", "dup",   "layout_only", "tap",   "group",  "frame",
+        "sparks", "board", "pages", "page1",       "page2", "nested", "hat"};
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(layer->getSubKeyByIndex(-1), nullptr);
     EXPECT_EQ(layer->getSubNodeByIndex(layer->getSubNodeCount()), nullptr);
@@ -197,6 +198,17 @@ TEST_F(LayerJson2xTest, KindOptions) {
     EXPECT_TRUE(pages->isPageViewMode());
     EXPECT_TRUE(pages->isBuiltFromSubNodes());
     EXPECT_EQ(layer->getSubScrollLayer("panel"), nullptr);
+
+    // A skeleton: atlas named after the skeleton file, skin and animation as written.
+    ZTSkeletonAnimation* hat = layer->getSubSkeleton("hat");
+    ASSERT_NE(hat, nullptr);
+    EXPECT_EQ(hat->getAtlasFile(), "game/skeleton/chef_hat.atlas");
+    EXPECT_EQ(hat->getPlayingAnimationName(0), "wave");
+    EXPECT_FALSE(hat->isAnimationLoop(0));
+    EXPECT_EQ(layer->getSubSkeleton("logo"), nullptr);
+    EXPECT_EQ(layer->getSubNode("no_hat"), nullptr);
+    EXPECT_EQ(layer->getSubNode("editor_hat"), nullptr);
+    EXPECT_TRUE(logged("no_such_hat"));
 
     // A nested scene has its own registry.
     auto* nested = dynamic_cast<ZTLayerJson2x*>(layer->getSubLayerJson("nested"));
