@@ -40,7 +40,8 @@ function(crumbvale_test name)
   target_compile_definitions(${name} PRIVATE
     CRUMBVALE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     CRUMBVALE_RESOURCES_DIR="${CMAKE_SOURCE_DIR}/Resources")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+  # Parameterised cases are named by index: printed values of structs would hold raw bytes.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
 endfunction()
 
