@@ -7,8 +7,7 @@ class Node;
 class ZTScrollLayer;
 class ZTSkeletonAnimation;
 
-// The scene readers reach the scroll layers, skeleton nodes and tile maps through these few
-// calls, so the readers stay the same whichever of those node classes the build has.
+// What both scene readers do with scroll layers, skeleton nodes and tile maps, in one place.
 namespace ZTLayerJsonNodes {
 
 ZTSkeletonAnimation* asSkeleton(engine::Node* node);
@@ -21,7 +20,7 @@ void setSkeletonSkin(engine::Node* skeleton, const char* skin);
 void setSkeletonAnimation(engine::Node* skeleton, const char* animation, bool loop);
 void setSkeletonTouchSize(engine::Node* skeleton, float width, float height);
 
-// A horizontal or vertical scroll layer; a plain framework layer when the build has none.
+// A horizontal or vertical scroll layer.
 engine::Node* createScrollLayer(bool horizontal);
 void scrollInitWithSubNodes(engine::Node* scroll, bool clip);
 void scrollSetPagingEnabled(engine::Node* scroll, bool paging);

@@ -364,6 +364,23 @@ TEST_F(LayerJson2xTest, RelativePlayMovesFromWhereTheNodeStands) {
     EXPECT_EQ(layer->getSubNode("c")->getPosition(), Vec2(0, 0));
 }
 
+// The outer timeline starts the nested scene's own range; its tracks never reach inside it,
+// even where the nested elements share their action tags.
+TEST_F(LayerJson2xTest, NestedScenesPlayTheirOwnTimeline) {
+    ZTLayerJson* layer = load("scene2x_outer.json");
+    ASSERT_NE(layer, nullptr);
+    ZTLayerJson* inner = layer->getSubLayerJson("inner");
+    ASSERT_NE(inner, nullptr);
+    ASSERT_NE(inner->getActionTimeline(), nullptr);
+    engine::Node* spinner = inner->getSubNode("spinner");
+    ASSERT_NE(spinner, nullptr);
+    ASSERT_NE(layer->playAnimation("all", true, false, nullptr, nullptr), nullptr);
+    harness.advance(0.7f);
+    EXPECT_EQ(layer->getSubNode("mover")->getPosition(), Vec2(0, 90));
+    EXPECT_EQ(spinner->getPosition(), Vec2(50, 0));
+    EXPECT_EQ(inner->getPosition(), Vec2(300, 300));
+}
+
 TEST_F(LayerJson2xTest, StopAllAnimationStopsTheLayersClones) {
     ZTLayerJson* layer = load("scene2x_timeline.json");
     ASSERT_NE(layer, nullptr);
