@@ -37,7 +37,9 @@ protected:
     ZTActionTimeline* read(const std::string& text) {
         document.Parse(text.c_str());
         EXPECT_FALSE(document.HasParseError()) << text;
-        return ZTActionTimeline::createActionTimeline(&document);
+        ZTActionTimeline* timeline = ZTActionTimeline::createActionTimeline(&document);
+        kept.emplace_back(timeline);  // masters live for the whole test, as a layer's do
+        return timeline;
     }
 
     // A layer with one child per tag (ZTLayer nodes carry the animation tag).
@@ -56,6 +58,7 @@ protected:
     }
 
     engine::testing::Harness harness;
+    std::vector<engine::RefPtr<ZTActionTimeline>> kept;
     rapidjson::Document document;
     engine::Scene* scene = nullptr;
     ZTLayer* root = nullptr;
