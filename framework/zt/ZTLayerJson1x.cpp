@@ -166,6 +166,7 @@ void ZTLayerJson1x::loadSpriteSheets(const Json* json, const char* file) {
     if (count == 0 || count != Json_getSize(pngs)) {
         return;
     }
+    count = std::min(count, kJsonSceneMaxElements);
     texturesFromSheets_ = true;
     std::string folder = ZTUtils::getFilePath(file != nullptr ? file : "");
     engine::SpriteFrameCache& cache = engine::SpriteFrameCache::getInstance();
