@@ -21,10 +21,16 @@ bool updating() {
     return v != nullptr && std::strcmp(v, "1") == 0;
 }
 
+// Next to the reference as <name>.actual.png (ignored by git), so the two sit side by side; in
+// the working directory when the source tree cannot be written.
 std::string writeActual(const Image& actual, const std::string& name) {
-    ::mkdir("render-failures", 0755);
-    std::string path = "render-failures/" + name + ".png";
-    actual.saveToFile(path, true);
+    std::string path = std::string(CRUMBVALE_SOURCE_DIR) + "/tests/engine/renderer/reference/" +
+                       name + ".actual.png";
+    if (!actual.saveToFile(path, true)) {
+        ::mkdir("render-failures", 0755);
+        path = "render-failures/" + name + ".png";
+        actual.saveToFile(path, true);
+    }
     char* cwd = ::realpath(path.c_str(), nullptr);
     std::string full = cwd ? cwd : path;
     std::free(cwd);

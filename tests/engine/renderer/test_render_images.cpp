@@ -472,5 +472,26 @@ TEST_F(RenderImageTest, FrameGrabHasTheFrameSize) {
     expectColor(*image, 50, 10, BLACK);
 }
 
+TEST(ReferenceImage, AFailedComparisonWritesTheActualNextToTheReference) {
+    // A reference of this process's own, so parallel runs do not meet.
+    const std::string name = "selftest_" + std::to_string(getpid());
+    const std::string folder =
+        std::string(CRUMBVALE_SOURCE_DIR) + "/tests/engine/renderer/reference/";
+    setenv("CRUMBVALE_UPDATE_REFERENCES", "1", 1);
+    EXPECT_TRUE(matchesReference(Image(8, 8, Color4B(255, 0, 0, 255)), name));
+    unsetenv("CRUMBVALE_UPDATE_REFERENCES");
+
+    ::testing::AssertionResult result =
+        matchesReference(Image(8, 8, Color4B(255, 0, 255, 255)), name);
+    EXPECT_FALSE(result);
+    EXPECT_NE(std::string(result.message()).find(name + ".actual.png"), std::string::npos)
+        << result.message();
+    Image written;
+    EXPECT_TRUE(written.initWithImageFile(folder + name + ".actual.png", false));
+    EXPECT_EQ(written.getPixel(3, 3), Color4B(255, 0, 255, 255));
+    std::remove((folder + name + ".png").c_str());
+    std::remove((folder + name + ".actual.png").c_str());
+}
+
 }  // namespace
 }  // namespace engine
