@@ -129,9 +129,10 @@ def skeleton():
             {"name": "body", "parent": "root", "length": 30, "rotation": 90},
             {"name": "top", "parent": "body", "length": 50, "x": 28, "rotation": -90},
         ],
+        # drawn in this order: the band covers the puff's lower edge, the badge sits on the band
         "slots": [
-            {"name": "band", "bone": "body", "attachment": "band"},
             {"name": "puff", "bone": "top", "attachment": "puff"},
+            {"name": "band", "bone": "body", "attachment": "band"},
             {"name": "badge", "bone": "body", "color": "ffffffff"},
         ],
         "skins": {
