@@ -182,15 +182,23 @@ Timeline* ZTActionTimeline::readTimeline(const JsonValue* json) {
     if (read == nullptr) {
         return timeline;  // an unknown property keeps its track, without frames
     }
+    std::vector<engine::RefPtr<TimelineFrame>> frames;
     forEachItem(member(json, "Frames"), [&](const JsonValue* frameJson) {
         if (!frameJson->IsObject()) {
             return;
         }
         if (TimelineFrame* frame = read(frameJson)) {
             readFrameEasingData(frame, frameJson);
-            timeline->addFrame(frame);
+            frames.emplace_back(frame);
         }
     });
+    // Sorted once here, so a file with its keys out of order costs no more than one in order.
+    std::stable_sort(frames.begin(), frames.end(), [](const auto& a, const auto& b) {
+        return a->getFrameIndex() < b->getFrameIndex();
+    });
+    for (const auto& frame : frames) {
+        timeline->addFrame(frame);
+    }
     return timeline;
 }
 

@@ -14,6 +14,13 @@ void Timeline::addFrame(TimelineFrame* frame) {
     if (frame == nullptr) {
         return;
     }
+    if (frames_.empty() || frames_.back()->getFrameIndex() <= frame->getFrameIndex()) {
+        frames_.emplace_back(frame);  // files list keys in order: the usual case is cheap
+        frame->setTimeline(this);
+        frame->setNode(getNode());
+        current_ = nullptr;
+        return;
+    }
     auto after = std::upper_bound(
         frames_.begin(), frames_.end(), frame->getFrameIndex(),
         [](int index, const RefPtr<TimelineFrame>& f) { return index < f->getFrameIndex(); });

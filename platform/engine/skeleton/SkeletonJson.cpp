@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/data/FileUtils.h"
 #include "engine/skeleton/Animation.h"
@@ -187,15 +189,16 @@ private:
             if (bone->name.empty()) {
                 throw ReadError("bone without a name");
             }
-            if (data_->findBone(bone->name) != nullptr) {
+            if (boneIndex_.count(bone->name) != 0) {
                 throw ReadError("bone named twice: " + bone->name);
             }
             std::string parent = getString(json, "parent", "");
             if (!parent.empty()) {
-                bone->parent = data_->findBone(parent);
-                if (bone->parent == nullptr) {
+                int parentIndex = findBone(parent);
+                if (parentIndex < 0) {
                     throw ReadError("parent bone not found: " + parent);
                 }
+                bone->parent = data_->bones[size_t(parentIndex)].get();
             } else if (!data_->bones.empty()) {
                 throw ReadError("second root bone: " + bone->name);
             }
@@ -215,8 +218,19 @@ private:
             } else if (transform == "noScale" || transform == "noScaleOrReflection") {
                 bone->inheritScale = false;
             }
+            boneIndex_[bone->name] = bone->index;
             data_->bones.push_back(std::move(bone));
         }
+    }
+
+    // Large skeletons are looked up by name often while reading: maps, not scans.
+    int findBone(const std::string& name) const {
+        auto it = boneIndex_.find(name);
+        return it == boneIndex_.end() ? -1 : it->second;
+    }
+    int findSlot(const std::string& name) const {
+        auto it = slotIndex_.find(name);
+        return it == slotIndex_.end() ? -1 : it->second;
     }
 
     void readSlots(const Value& root) {
@@ -231,11 +245,15 @@ private:
             if (slot->name.empty()) {
                 throw ReadError("slot without a name");
             }
+            if (slotIndex_.count(slot->name) != 0) {
+                throw ReadError("slot named twice: " + slot->name);
+            }
             std::string boneName = getString(json, "bone", "");
-            slot->bone = data_->findBone(boneName);
-            if (slot->bone == nullptr) {
+            int boneIndex = findBone(boneName);
+            if (boneIndex < 0) {
                 throw ReadError("slot bone not found: " + boneName);
             }
+            slot->bone = data_->bones[size_t(boneIndex)].get();
             slot->color = getColor(json, "color");
             slot->attachmentName = getString(json, "attachment", "");
             std::string blend = getString(json, "blend", "normal");
@@ -246,6 +264,7 @@ private:
             } else if (blend == "screen") {
                 slot->blendMode = BlendMode::Screen;
             }
+            slotIndex_[slot->name] = slot->index;
             data_->slots.push_back(std::move(slot));
         }
     }
@@ -281,7 +300,7 @@ private:
         auto skin = std::make_unique<Skin>(name);
         for (const auto& slotEntry : slots.GetObject()) {
             std::string slotName(slotEntry.name.GetString(), slotEntry.name.GetStringLength());
-            int slotIndex = data_->findSlotIndex(slotName);
+            int slotIndex = findSlot(slotName);
             if (slotIndex < 0) {
                 throw ReadError("skin slot not found: " + slotName);
             }
@@ -462,6 +481,7 @@ private:
             event->intValue = getInt(entry.value, "int", 0);
             event->floatValue = getFloat(entry.value, "float", 0);
             event->stringValue = getString(entry.value, "string", "");
+            events_[event->name] = event.get();
             data_->events.push_back(std::move(event));
         }
     }
@@ -473,7 +493,7 @@ private:
         }
         for (const auto& entry : animations->GetObject()) {
             std::string name(entry.name.GetString(), entry.name.GetStringLength());
-            if (data_->findAnimation(name) != nullptr) {
+            if (!animationNames_.insert(name).second) {
                 throw ReadError("animation named twice: " + name);
             }
             data_->animations.push_back(readAnimation(name, entry.value));
@@ -493,7 +513,7 @@ private:
         if (const Value* bones = getObject(json, "bones")) {
             for (const auto& boneEntry : bones->GetObject()) {
                 std::string boneName(boneEntry.name.GetString(), boneEntry.name.GetStringLength());
-                int bone = data_->findBoneIndex(boneName);
+                int bone = findBone(boneName);
                 if (bone < 0) {
                     throw ReadError("animation bone not found: " + boneName);
                 }
@@ -514,7 +534,7 @@ private:
         if (const Value* slots = getObject(json, "slots")) {
             for (const auto& slotEntry : slots->GetObject()) {
                 std::string slotName(slotEntry.name.GetString(), slotEntry.name.GetStringLength());
-                int slot = data_->findSlotIndex(slotName);
+                int slot = findSlot(slotName);
                 if (slot < 0) {
                     throw ReadError("animation slot not found: " + slotName);
                 }
@@ -596,7 +616,8 @@ private:
         for (const auto& key : keys.GetArray()) {
             last = keyTime(key, last);
             std::string name = getString(key, "name", "");
-            const EventData* data = data_->findEvent(name);
+            auto found = events_.find(name);
+            const EventData* data = found != events_.end() ? found->second : nullptr;
             if (data == nullptr) {
                 throw ReadError("event not found: " + name);
             }
@@ -620,6 +641,10 @@ private:
     float scale_;
     std::unique_ptr<SkeletonData> data_;
     std::vector<Link> linked_;
+    std::unordered_map<std::string, int> boneIndex_;
+    std::unordered_map<std::string, int> slotIndex_;
+    std::unordered_map<std::string, const EventData*> events_;
+    std::unordered_set<std::string> animationNames_;
 };
 
 }  // namespace

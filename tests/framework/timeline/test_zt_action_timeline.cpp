@@ -150,6 +150,21 @@ TEST_F(TimelineFileTest, EasingDataPicksTheCurveAndItsPoints) {
     EXPECT_FALSE(frames[3]->isTween());
 }
 
+TEST_F(TimelineFileTest, KeysListedOutOfOrderPlayInFrameOrder) {
+    ZTLayer* node = child(1);
+    const char* text = R"({"Duration":20,"Timelines":[{"ActionTag":1,"Property":"Position",
+        "Frames":[{"FrameIndex":20,"X":20,"Y":0},{"FrameIndex":0,"X":0,"Y":0},
+                  {"FrameIndex":10,"X":100,"Y":0},"junk",{"FrameIndex":10,"X":10,"Y":0}]}]})";
+    ZTActionTimeline* play = read(content(text))->clone();
+    const auto& frames = play->getTimelines()[0]->getFrames();
+    ASSERT_EQ(frames.size(), 4u);  // the string is no frame
+    EXPECT_EQ(frames[0]->getFrameIndex(), 0);
+    EXPECT_EQ(frames[3]->getFrameIndex(), 20);
+    play->gotoFrame(root, 15);
+    // Two keys on frame 10: the later in the file wins from there on.
+    EXPECT_FLOAT_EQ(node->getPositionX(), 15);
+}
+
 TEST_F(TimelineFileTest, TracksBindByTheFrameworkAnimationTagAndPlayFrameExactly) {
     ZTLayer* mover = child(1);
     ZTLayer* twin = child(1);
