@@ -32,16 +32,14 @@ engine::Node* createSkeleton(const char* name, const char* skeletonFile, const c
                     name != nullptr ? name : "");
         return nullptr;
     }
-    ZTSkeletonAnimation* node = nullptr;
     // Data another node already loaded is shared.
-    if (ZTSkeletonData* data = ZTSkeletonDataCache::getInstance()->getSkeletonData(skeletonFile)) {
-        node = ZTSkeletonAnimation::createWithData(data);
-        if (node != nullptr) {
-            node->setSkeletonDataFile(skeletonFile);
-            node->setAtlasFile(atlasFile);
-        }
-    } else {
-        node = ZTSkeletonAnimation::createWithFile(skeletonFile, atlasFile, 1.0f);
+    ZTSkeletonData* data = ZTSkeletonDataCache::getInstance()->getSkeletonData(skeletonFile);
+    ZTSkeletonAnimation* node =
+        data != nullptr ? ZTSkeletonAnimation::createWithData(data)
+                        : ZTSkeletonAnimation::createWithFile(skeletonFile, atlasFile, 1.0f);
+    if (node != nullptr) {
+        node->setSkeletonDataFile(skeletonFile);
+        node->setAtlasFile(atlasFile);
     }
     if (node == nullptr) {
         ENGINE_LOGD(kLogTag, "%s: %s: skeleton %s with atlas %s does not load", "createSkeleton",
