@@ -146,6 +146,7 @@ void SorvaneHelper::sendRequest(const std::vector<std::string>& headers, const s
     request->setHeaders(headers);
     request->setRequestData(body);
     request->setTag("track");
+    request->setUrlLogged(false);
     request->setResponseCallback([](engine::HttpClient*, engine::HttpResponse*) {});
     engine::HttpClient::getInstance()->send(request);
 }

@@ -38,8 +38,10 @@ struct HttpClient::InFlight {
         RefPtr<HttpRequest> request = std::move(found->second);
         requests.erase(found);
         if (!result.succeeded) {
+            const std::string target =
+                request->isUrlLogged() ? request->getUrl() : "request " + request->getTag();
             ENGINE_LOGD(kLogTag, "%s %s: %s", HttpRequest::typeName(request->getRequestType()),
-                        request->getUrl().c_str(), result.error.c_str());
+                        target.c_str(), result.error.c_str());
         }
         auto* raw = new HttpResponse(request.get(), std::move(result));
         RefPtr<HttpResponse> response(raw);

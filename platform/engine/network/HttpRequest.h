@@ -50,6 +50,10 @@ public:
     bool getFollowRedirects() const { return followRedirects_; }
     void setFollowRedirects(bool follow) { followRedirects_ = follow; }
 
+    // An address that is a setting kept out of logs (a tracking service): failures name the tag.
+    bool isUrlLogged() const { return urlLogged_; }
+    void setUrlLogged(bool logged) { urlLogged_ = logged; }
+
     static const char* typeName(Type type);
 
 private:
@@ -63,6 +67,7 @@ private:
     Callback callback_;
     void* userData_ = nullptr;
     bool followRedirects_ = false;
+    bool urlLogged_ = true;
 };
 
 }  // namespace engine

@@ -104,7 +104,8 @@ jclass JniHost::findClass(JNIEnv* env, const std::string& name, jclass& cache) {
     jclass local = env->FindClass(name.c_str());
     if (local == nullptr) {
         env->ExceptionClear();
-        ENGINE_LOGD(kLogTag, "%s: no class %s", "JniHost", name.c_str());
+        // The activity's class path is a setting: the log does not name it.
+        ENGINE_LOGD(kLogTag, "%s: %s", "JniHost", "a host class is missing");
         return nullptr;
     }
     cache = static_cast<jclass>(env->NewGlobalRef(local));

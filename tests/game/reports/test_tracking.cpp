@@ -13,6 +13,7 @@
 #include "FBEventHelper.h"
 #include "PUtils.h"
 #include "backend/testing/Harness.h"
+#include "engine/base/Log.h"
 #include "engine/base/Value.h"
 #include "engine/data/UserDefault.h"
 #include "engine/network/HttpClient.h"
@@ -164,6 +165,31 @@ TEST_F(TrackingTest, ASlowRefusingOrMissingServiceChangesNothing) {
         EXPECT_FALSE(SorvaneHelper::isConfigured());
         SorvaneHelper::trackSingleEvent("login");
         EXPECT_EQ(engine::HttpClient::getInstance()->getPendingCount(), 0u);
+    }
+}
+
+TEST_F(TrackingTest, NeitherTheKeyNorTheServiceAddressIsLogged) {
+    engine::testing::RefusingPort refusing;
+    std::vector<std::string> lines;
+    const engine::LogPriority before = engine::getLogPriority();
+    engine::setLogPriority(engine::LogPriority::Verbose);
+    engine::setLogSink([&](engine::LogPriority, const std::string& tag, const std::string& text) {
+        lines.push_back(tag + " " + text);
+    });
+    SorvaneHelper::configure({refusing.url(""), "short key"});  // wrong length: pointed out
+    SorvaneHelper::trackSingleEvent("login");
+    const bool answered =
+        stepUntil([] { return engine::HttpClient::getInstance()->getPendingCount() == 0; });
+    engine::setLogSink(nullptr);
+    engine::setLogPriority(before);
+    ASSERT_TRUE(answered);
+
+    // The key's length and the refused request were both pointed out.
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NE(lines.back().find("request track"), std::string::npos) << lines.back();
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("short key"), std::string::npos) << line;
+        EXPECT_EQ(line.find(refusing.url("")), std::string::npos) << line;
     }
 }
 
