@@ -181,51 +181,6 @@ TEST_F(SceneLayoutsTest, LabelIdListsJoinTheirTexts) {
     Table::mapdata.erase("fid_test_joined");
 }
 
-// Draws a layout as the game shows it and keeps the picture when CRUMBVALE_SCENE_SHOTS names a
-// folder (for looking at it); the test itself checks that the panel is drawn where it belongs.
-TEST_F(SceneLayoutsTest, LayoutsDrawHeadless) {
-    engine::testing::Harness::Options options;
-    options.frameSize = {768, 1363};
-    engine::testing::GLHarness gl(options);
-    if (!gl.hasGL()) {
-        GTEST_SKIP() << "no GL";
-    }
-    const char* shots = std::getenv("CRUMBVALE_SCENE_SHOTS");
-    for (const char* stem :
-         {"p001_day", "p001_night", "pause_day", "pause_night", "over_day", "over_night"}) {
-        SCOPED_TRACE(stem);
-        engine::Scene* scene = engine::Scene::create();
-        gl.harness().runScene(scene);
-        std::string look = std::string(stem).find("night") != std::string::npos ? "night" : "day";
-        // Dialogs are drawn over their look's play scene, as in the game.
-        ZTLayerJsonEx* play = ZTLayerJsonEx::create(("game/json/p001_" + look + ".json").c_str());
-        ASSERT_NE(play, nullptr);
-        scene->addChild(play);
-        ZTSprite* board = ZTSprite::create(("game/icon_" + look + "/map.png").c_str());
-        ASSERT_NE(board, nullptr);
-        board->setPosition(384, 746);
-        play->addChild(board, 100);
-        if (std::string(stem).rfind("p001", 0) != 0) {
-            ZTLayerJsonEx* dialog =
-                ZTLayerJsonEx::create(("game/json/" + std::string(stem) + ".json").c_str());
-            ASSERT_NE(dialog, nullptr);
-            scene->addChild(dialog, 9999);
-        }
-        std::unique_ptr<engine::Image> frame = gl.grabFrame();
-        ASSERT_NE(frame, nullptr);
-        // The middle of the screen is covered (board or dialog panel), not the clear colour.
-        const uint8_t* middle = frame->getData() + (681 * frame->getWidth() + 384) * 4;
-        EXPECT_GT(middle[0] + middle[1] + middle[2], 0);
-        if (shots != nullptr) {
-            frame->saveToFile(std::string(shots) + "/" + stem + ".png", true);
-        }
-    }
-}
-
-}  // namespace
-
-namespace {
-
 struct Placement {
     const char* look;
     float designHeight;
@@ -246,6 +201,60 @@ void placeAt(engine::Node* node, const engine::Vec2& world) {
     node->setPosition(node->getParent()->convertToNodeSpace(world));
 }
 
+// Both play layouts in `scene`, placed as the play scene places them for the look, with the
+// empty board where the game puts it.
+struct PlayScreen {
+    ZTLayerJsonEx* day = nullptr;
+    ZTLayerJsonEx* night = nullptr;
+    ZTLayerJsonEx* shown = nullptr;
+    engine::Rect board;
+};
+
+PlayScreen placePlayLayouts(engine::Scene* scene, const Placement& p) {
+    PlayScreen screen;
+    const float width = 768;
+    const float height = p.designHeight;
+    const bool isDay = std::string(p.look) == "day";
+    for (const char* look : {"day", "night"}) {
+        ZTLayerJsonEx* layer =
+            ZTLayerJsonEx::create(("game/json/p001_" + std::string(look) + ".json").c_str());
+        if (layer == nullptr) {
+            return screen;
+        }
+        layer->setIgnoreAnchorPointForPosition(false);
+        layer->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        layer->setPosition(width / 2, height / 2);
+        layer->setScale(p.scale);
+        scene->addChild(layer, std::string(look) == "day" ? 0 : -10);
+        layer->getSubSprite("bg")->setScale(1 / p.scale);
+        (std::string(look) == "day" ? screen.day : screen.night) = layer;
+    }
+    placeAt(screen.day->getSubSprite("bg2"), engine::Vec2(width / 2, 0));
+    placeAt(screen.day->getSubSprite("bg1"), engine::Vec2(width / 2, height));
+    screen.day->getSubSprite("bg2")->setLocalZOrder(4000);
+    screen.day->getSubSprite("bg3")->setLocalZOrder(4000);
+    placeAt(screen.night->getSubSprite("bg2"), engine::Vec2(width / 2, p.sillUp));
+    placeAt(screen.night->getSubSprite("bg1"), engine::Vec2(width / 2, height - 5));
+    screen.night->getSubSprite("bg2")->setLocalZOrder(4000);
+    for (const char* name : {"bg", "bg1", "bg2", "bg3"}) {
+        screen.day->getSubSprite(name)->setVisible(isDay);
+    }
+    screen.night->setVisible(!isDay);
+    screen.shown = isDay ? screen.day : screen.night;
+
+    // The board goes midway between the day layout's counter and top bar, in either look.
+    engine::Rect bg2 = worldRect(screen.day->getSubSprite("bg2"));
+    engine::Rect bg1 = worldRect(screen.day->getSubSprite("bg1"));
+    float boardY = (bg2.getMaxY() + bg1.getMinY()) / 2;
+    ZTSprite* board = ZTSprite::create(("game/icon_" + std::string(p.look) + "/map.png").c_str());
+    if (board != nullptr) {
+        screen.day->addChild(board, 100);
+        placeAt(board, engine::Vec2(width / 2, boardY));
+        screen.board = worldRect(board);
+    }
+    return screen;
+}
+
 }  // namespace
 
 // The play layouts placed as the game places them on the short and the tall design: the board
@@ -264,42 +273,71 @@ TEST_F(SceneLayoutsTest, BoardFitsBetweenBarAndTrayOnBothScreenHeights) {
         engine::testing::Harness harness(options);
         engine::Scene* scene = engine::Scene::create();
         harness.runScene(scene);
-        float width = 768;
-        float height = p.designHeight;
-        std::vector<ZTLayerJsonEx*> layers;
-        for (const char* look : {"day", "night"}) {
-            ZTLayerJsonEx* layer =
-                ZTLayerJsonEx::create(("game/json/p001_" + std::string(look) + ".json").c_str());
-            ASSERT_NE(layer, nullptr);
-            layer->setIgnoreAnchorPointForPosition(false);
-            layer->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-            layer->setPosition(width / 2, height / 2);
-            layer->setScale(p.scale);
-            scene->addChild(layer);
-            layer->getSubSprite("bg")->setScale(1 / p.scale);
-            layers.push_back(layer);
-        }
-        ZTLayerJsonEx* day = layers[0];
-        ZTLayerJsonEx* night = layers[1];
-        placeAt(day->getSubSprite("bg2"), engine::Vec2(width / 2, 0));
-        placeAt(day->getSubSprite("bg1"), engine::Vec2(width / 2, height));
-        placeAt(night->getSubSprite("bg2"), engine::Vec2(width / 2, p.sillUp));
-        placeAt(night->getSubSprite("bg1"), engine::Vec2(width / 2, height - 5));
-
-        engine::Rect bg2 = worldRect(day->getSubSprite("bg2"));
-        engine::Rect bg1 = worldRect(day->getSubSprite("bg1"));
-        float boardY = (bg2.getMaxY() + bg1.getMinY()) / 2;
-        float boardHalf = 736 * p.scale / 2;
-        ZTLayerJsonEx* shown = std::string(p.look) == "day" ? day : night;
-        engine::Rect bar = worldRect(shown->getSubSprite("bg1"));
-        engine::Rect tray = worldRect(shown->getSubSprite("bg3"));
-        EXPECT_LE(boardY + boardHalf, bar.getMinY() + 1);
-        EXPECT_GE(boardY - boardHalf, tray.getMaxY());
+        PlayScreen screen = placePlayLayouts(scene, p);
+        ASSERT_NE(screen.shown, nullptr);
+        engine::Rect bar = worldRect(screen.shown->getSubSprite("bg1"));
+        engine::Rect tray = worldRect(screen.shown->getSubSprite("bg3"));
+        EXPECT_LE(screen.board.getMaxY(), bar.getMinY() + 1);
+        EXPECT_GE(screen.board.getMinY(), tray.getMaxY());
         EXPECT_GE(tray.getMinY(), 0);
         // The labels and the pause button stay on their bar.
         for (const char* name : {"score", "maxscore", "pause"}) {
-            engine::Rect r = worldRect(shown->getSubNode(name));
+            engine::Rect r = worldRect(screen.shown->getSubNode(name));
             EXPECT_TRUE(bar.containsPoint(engine::Vec2(r.getMidX(), r.getMidY()))) << name;
+        }
+    }
+}
+
+// Draws the play scene on both screen heights and each dialog over it, as the game shows them,
+// and keeps the pictures when CRUMBVALE_SCENE_SHOTS names a folder (for looking at them); the
+// test itself checks that the middle of the screen is drawn.
+TEST_F(SceneLayoutsTest, LayoutsDrawHeadless) {
+    const char* shots = std::getenv("CRUMBVALE_SCENE_SHOTS");
+    struct Shot {
+        const char* name;
+        Placement placement;
+        const char* dialog;
+    };
+    const Shot shotList[] = {
+        {"p001_day", {"day", 1363, 1.0f, 140}, nullptr},
+        {"p001_night", {"night", 1363, 1.0f, 140}, nullptr},
+        {"p001_day_tall", {"day", 1663, 1.1f, 154}, nullptr},
+        {"p001_night_tall", {"night", 1663, 1.1f, 210}, nullptr},
+        {"pause_day", {"day", 1363, 1.0f, 140}, "game/json/pause_day.json"},
+        {"pause_night", {"night", 1363, 1.0f, 140}, "game/json/pause_night.json"},
+        {"over_day", {"day", 1363, 1.0f, 140}, "game/json/over_day.json"},
+        {"over_night", {"night", 1663, 1.1f, 210}, "game/json/over_night.json"},
+    };
+    for (const Shot& shot : shotList) {
+        SCOPED_TRACE(shot.name);
+        engine::testing::Harness::Options options;
+        options.frameSize = {768, shot.placement.designHeight};
+        options.designSize = {768, shot.placement.designHeight};
+        engine::testing::GLHarness gl(options);
+        if (!gl.hasGL()) {
+            GTEST_SKIP() << "no GL";
+        }
+        engine::Scene* scene = engine::Scene::create();
+        gl.harness().runScene(scene);
+        PlayScreen screen = placePlayLayouts(scene, shot.placement);
+        ASSERT_NE(screen.shown, nullptr);
+        if (shot.dialog != nullptr) {
+            ZTLayerJsonEx* dialog = ZTLayerJsonEx::create(shot.dialog);
+            ASSERT_NE(dialog, nullptr);
+            dialog->setIgnoreAnchorPointForPosition(false);
+            dialog->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+            dialog->setPosition(384, shot.placement.designHeight / 2);
+            dialog->setScale(shot.placement.scale);
+            scene->addChild(dialog, 9999);
+        }
+        std::unique_ptr<engine::Image> frame = gl.grabFrame();
+        ASSERT_NE(frame, nullptr);
+        // The middle of the screen is covered (board or dialog panel), not the clear colour.
+        int middleRow = frame->getHeight() / 2;
+        const uint8_t* middle = frame->getData() + (middleRow * frame->getWidth() + 384) * 4;
+        EXPECT_GT(middle[0] + middle[1] + middle[2], 0);
+        if (shots != nullptr) {
+            frame->saveToFile(std::string(shots) + "/" + shot.name + ".png", true);
         }
     }
 }
