@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backend/testing/Harness.h"
@@ -91,6 +93,33 @@ TEST_F(ZTSkeletonTest, UnusedDataIsDroppedAndDataInUseKept) {
     node->playAnimation("wave", true);
     harness.step(10);
     EXPECT_EQ(node->getPlayingAnimationName(0), "wave");
+}
+
+TEST_F(ZTSkeletonTest, LookUpsFromOtherThreadsMeetTheMapOnlyUnderTheLock) {
+    auto* cache = ZTSkeletonDataCache::getInstance();
+    std::atomic<bool> stop{false};
+    std::atomic<int> seen{0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 2; ++i) {
+        readers.emplace_back([&] {
+            while (!stop.load()) {
+                if (cache->getSkeletonData("elsewhere.json") == nullptr) {
+                    seen.fetch_add(int(cache->getSkeletonDataCount() > 1000));
+                }
+            }
+        });
+    }
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_NE(cache->addSkeletonData(kJson, kAtlas), nullptr);
+        cache->removeUnusedSkeletonData();  // still autoreleased once: kept
+        cache->removeSkeletonData(kJson);
+    }
+    stop.store(true);
+    for (auto& reader : readers) {
+        reader.join();
+    }
+    EXPECT_EQ(seen.load(), 0);
+    EXPECT_EQ(cache->getSkeletonDataCount(), 0u);
 }
 
 TEST_F(ZTSkeletonTest, FilesThatDoNotLoadAreLoggedAndGiveNoNode) {
