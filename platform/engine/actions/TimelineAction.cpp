@@ -214,6 +214,9 @@ void TimelineAction::startWithTarget(Node* target) {
     if (target != nullptr) {
         bindTimelines(target);
     }
+    if (playing_) {
+        showFrame(currentFrame_);  // told to play before it ran: the new nodes take the pose
+    }
 }
 
 void TimelineAction::step(float dt) {

@@ -313,6 +313,15 @@ TEST_F(TimelineTest, ATrackMixingKindsTweensNothingAndDoesNotCrash) {
     EXPECT_EQ(child->getPositionX(), 5);
 }
 
+TEST_F(TimelineTest, ATimelineToldToPlayBeforeItRunsPosesItsNodesOnTheRun) {
+    Node* child = taggedChild(node, 1);
+    auto* action = timelineOf(10, {track(1, {positionKey(0, 0, 0), positionKey(10, 10, 0)})});
+    action->gotoFrameAndPlay(0, 10, 4, false);
+    EXPECT_EQ(child->getPositionX(), 0);  // nothing bound yet
+    run(action);
+    EXPECT_FLOAT_EQ(child->getPositionX(), 4);
+}
+
 TEST_F(TimelineTest, ZeroSpeedHoldsAndNegativeSpeedCountsAsZero) {
     Node* child = taggedChild(node, 1);
     auto* action = timelineOf(10, {track(1, {positionKey(0, 0, 0), positionKey(10, 10, 0)})});
