@@ -186,6 +186,12 @@ def skeleton():
                                                   {"time": 0.5, "name": "puff"}]}},
                 "events": [{"time": 0.5, "name": "land", "string": "down"}],
             },
+            "tuck": {
+                "slots": {"badge": {"attachment": [{"time": 0, "name": "star"}]}},
+                # the badge slips behind the puff, then comes back to the front
+                "drawOrder": [{"time": 0, "offsets": [{"slot": "badge", "offset": -2}]},
+                              {"time": 0.5}],
+            },
         },
     }
 

@@ -202,6 +202,37 @@ void AttachmentTimeline::apply(Skeleton& skeleton, float lastTime, float time, s
         names[frame].empty() ? nullptr : skeleton.getAttachment(slotIndex, names[frame]);
 }
 
+void DrawOrderTimeline::addFrame(float time, std::vector<int> order) {
+    times.push_back(time);
+    orders.push_back(std::move(order));
+}
+
+void DrawOrderTimeline::apply(Skeleton& skeleton, float lastTime, float time, std::vector<Event>*,
+                              float) const {
+    if (times.empty() || time < times.front()) {
+        return;
+    }
+    size_t frame = frameAt(times, time);
+    bool crossed = lastTime < times.front() || lastTime > time || frameAt(times, lastTime) != frame;
+    if (!crossed) {
+        return;
+    }
+    const std::vector<int>& order = orders[frame];
+    const auto& slots = skeleton.getSlots();
+    std::vector<Slot*> drawOrder;
+    drawOrder.reserve(slots.size());
+    if (order.size() != slots.size()) {
+        for (const auto& slot : slots) {
+            drawOrder.push_back(slot.get());
+        }
+    } else {
+        for (int index : order) {
+            drawOrder.push_back(slots[size_t(index)].get());
+        }
+    }
+    skeleton.setDrawOrder(std::move(drawOrder));
+}
+
 void EventTimeline::addFrame(const Event& event) {
     events.push_back(event);
 }

@@ -23,7 +23,7 @@ struct Event {
 // Keys of one property. Times are seconds from the animation's start, in order.
 class AnimationTimeline {
 public:
-    enum class Kind { Rotate, Translate, Scale, Color, Attachment, Event };
+    enum class Kind { Rotate, Translate, Scale, Color, Attachment, Event, DrawOrder };
 
     virtual ~AnimationTimeline() = default;
     virtual Kind getKind() const = 0;
@@ -133,6 +133,21 @@ public:
     float getDuration() const override { return events.empty() ? 0 : events.back().time; }
 
     std::vector<Event> events;  // in time order
+};
+
+// Reorders the slots when the playhead crosses a key; a key holds the slot index drawn at each
+// place (empty: the setup order).
+class DrawOrderTimeline : public AnimationTimeline {
+public:
+    Kind getKind() const override { return Kind::DrawOrder; }
+    void addFrame(float time, std::vector<int> order);
+    void apply(Skeleton& skeleton, float lastTime, float time, std::vector<Event>* events,
+               float alpha) const override;
+    size_t getFrameCount() const override { return times.size(); }
+    float getDuration() const override { return times.empty() ? 0 : times.back(); }
+
+    std::vector<float> times;
+    std::vector<std::vector<int>> orders;
 };
 
 class Animation {

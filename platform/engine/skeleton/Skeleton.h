@@ -73,6 +73,8 @@ public:
     const std::vector<std::unique_ptr<Bone>>& getBones() const { return bones_; }
     const std::vector<std::unique_ptr<Slot>>& getSlots() const { return slots_; }
     const std::vector<Slot*>& getDrawOrder() const { return drawOrder_; }
+    // Every slot once (draw-order keys make sure of it).
+    void setDrawOrder(std::vector<Slot*> order) { drawOrder_ = std::move(order); }
 
     // False when the skeleton has no skin of that name ("" or "default" picks none/default).
     bool setSkin(const std::string& name);

@@ -555,6 +555,13 @@ private:
         if (const Value* events = getArray(json, "events")) {
             keep(readEventKeys(*events));
         }
+        const Value* drawOrder = getArray(json, "drawOrder");
+        if (drawOrder == nullptr) {
+            drawOrder = getArray(json, "draworder");
+        }
+        if (drawOrder != nullptr) {
+            keep(readDrawOrderKeys(*drawOrder));
+        }
         auto animation = std::make_unique<Animation>(name, duration);
         for (auto& timeline : timelines) {
             animation->addTimeline(std::move(timeline));
@@ -606,6 +613,55 @@ private:
         for (const auto& key : keys.GetArray()) {
             last = keyTime(key, last);
             timeline->addFrame(last, getString(key, "name", ""));
+        }
+        return timeline;
+    }
+
+    // A key lists slots moved from their setup place ("slot", "offset"); the others keep their
+    // relative order in the places left.
+    std::unique_ptr<AnimationTimeline> readDrawOrderKeys(const Value& keys) {
+        auto timeline = std::make_unique<DrawOrderTimeline>();
+        int slotCount = int(data_->slots.size());
+        float last = 0;
+        for (const auto& key : keys.GetArray()) {
+            last = keyTime(key, last);
+            const Value* offsets = getArray(key, "offsets");
+            std::vector<int> order;
+            if (offsets != nullptr) {
+                order.assign(size_t(slotCount), -1);
+                std::vector<int> unchanged;
+                int original = 0;
+                for (const auto& offset : offsets->GetArray()) {
+                    int slot = findSlot(getString(offset, "slot", ""));
+                    if (slot < 0) {
+                        throw ReadError("draw order slot not found");
+                    }
+                    if (slot < original) {
+                        throw ReadError("draw order offsets out of slot order");
+                    }
+                    while (original < slot) {
+                        unchanged.push_back(original++);
+                    }
+                    int place = original + getInt(offset, "offset", 0);
+                    if (place < 0 || place >= slotCount || order[size_t(place)] != -1) {
+                        throw ReadError("draw order offset out of range");
+                    }
+                    order[size_t(place)] = original++;
+                }
+                while (original < slotCount) {
+                    unchanged.push_back(original++);
+                }
+                for (int place = slotCount - 1; place >= 0; --place) {
+                    if (order[size_t(place)] == -1) {
+                        if (unchanged.empty()) {
+                            throw ReadError("draw order offset out of range");
+                        }
+                        order[size_t(place)] = unchanged.back();
+                        unchanged.pop_back();
+                    }
+                }
+            }
+            timeline->addFrame(last, std::move(order));
         }
         return timeline;
     }

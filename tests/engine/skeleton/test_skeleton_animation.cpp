@@ -101,6 +101,22 @@ TEST_F(SkeletonAnimationTest, AttachmentKeysSwitchOnlyWhenCrossed) {
     EXPECT_EQ(puff->attachment->getName(), "puff");
 }
 
+TEST_F(SkeletonAnimationTest, DrawOrderKeysReorderTheSlots) {
+    auto names = [this] {
+        std::string order;
+        for (Slot* slot : hat->getSkeleton()->getDrawOrder()) {
+            order += slot->data->name + " ";
+        }
+        return order;
+    };
+    EXPECT_EQ(names(), "puff band badge ");
+    hat->setAnimation(0, "tuck", false);
+    frames(1);
+    EXPECT_EQ(names(), "badge puff band ");
+    frames(30);
+    EXPECT_EQ(names(), "puff band badge ");
+}
+
 TEST_F(SkeletonAnimationTest, ColourAndScaleKeysTween) {
     hat->setAnimation(0, "idle", true);
     frames(30);

@@ -137,6 +137,14 @@ TEST_F(SkeletonTest, BrokenSkeletonFilesGiveNoDataAndAReason) {
          "{" + bone +
              R"(,"animations":{"a":{"bones":{"root":{"rotate":[{"time":1},{"time":0.5}]}}}}})"},
         {"keys not a list", "{" + bone + R"(,"animations":{"a":{"bones":{"root":{"rotate":5}}}}})"},
+        {"draw order on a missing slot",
+         "{" + bone +
+             R"(,"slots":[{"name":"s","bone":"root"}],"animations":{"a":{"drawOrder":)"
+             R"([{"time":0,"offsets":[{"slot":"zz","offset":1}]}]}}})"},
+        {"draw order past the end",
+         "{" + bone +
+             R"(,"slots":[{"name":"s","bone":"root"}],"animations":{"a":{"drawOrder":)"
+             R"([{"time":0,"offsets":[{"slot":"s","offset":1}]}]}}})"},
         {"unknown event", "{" + bone + R"(,"animations":{"a":{"events":[{"name":"x"}]}}})"},
         {"deep nesting", std::string(100000, '[') + std::string(100000, ']')},
     };
