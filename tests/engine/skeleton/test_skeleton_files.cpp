@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "SkeletonFixture.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/skeleton/Animation.h"
+#include "engine/skeleton/SkeletonAnimation.h"
 
 namespace engine::skeleton {
 namespace {
@@ -164,6 +166,57 @@ TEST_F(SkeletonTest, UnknownMembersAndAttachmentKindsAreIgnored) {
     ASSERT_NE(data, nullptr) << json.getError();
     EXPECT_EQ(data->defaultSkin->getAttachment(0, "p"), nullptr);
     EXPECT_NE(data->defaultSkin->getAttachment(0, "puff"), nullptr);
+}
+
+// A few random edits of a good file: replaced, inserted or removed bytes.
+std::string mangle(std::string text, std::mt19937& random) {
+    const char alphabet[] = "{}[]\",:0123456789-.e ,\n\tabcxyz";
+    int edits = 1 + int(random() % 6);
+    for (int i = 0; i < edits && !text.empty(); ++i) {
+        size_t at = random() % text.size();
+        char c = alphabet[random() % (sizeof(alphabet) - 1)];
+        switch (random() % 3) {
+            case 0:
+                text[at] = c;
+                break;
+            case 1:
+                text.insert(at, 1, c);
+                break;
+            default:
+                text.erase(at, 1 + random() % 8);
+                break;
+        }
+    }
+    return text;
+}
+
+TEST_F(SkeletonTest, MangledFilesNeverCrashTheReadersOrThePlayer) {
+    std::mt19937 random(20261223);
+    std::string json = hatJson();
+    std::string atlasText = FileUtils::getInstance()->getStringFromFile(kAtlas);
+    int skeletons = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::string error;
+        auto mangledAtlas = Atlas::parse(mangle(atlasText, random), "game/skeleton", &error);
+        AtlasAttachmentLoader mangledLoader(mangledAtlas.get());
+        SkeletonJson reader(round % 2 == 0 ? loader.get() : &mangledLoader);
+        auto data = reader.readSkeletonData(mangle(json, random));
+        if (data == nullptr) {
+            EXPECT_FALSE(reader.getError().empty());
+            continue;
+        }
+        ++skeletons;
+        RefPtr<SkeletonAnimation> node = SkeletonAnimation::createWithData(data.get());
+        ASSERT_NE(node, nullptr);
+        for (const auto& animation : data->animations) {
+            node->setAnimation(0, animation->getName(), true);
+            node->update(0.3f);
+            node->update(1.7f);
+        }
+        node->getSkeletonBounds();
+        node.reset();
+    }
+    EXPECT_GT(skeletons, 0);  // some edits leave a readable file: the player gets its share
 }
 
 }  // namespace
