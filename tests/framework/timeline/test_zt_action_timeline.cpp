@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,52 @@ TEST_F(TimelineFileTest, FrameEventsReachTheHookOfTheCloneThatPlays) {
     play->gotoFrameAndPlay(0, 20, false);
     harness.step(25);
     EXPECT_EQ(events, (std::vector<std::string>{"ding"}));
+}
+
+TEST_F(TimelineFileTest, MangledTimelinesNeverCrashReadingOrPlaying) {
+    const std::string good = content(R"({"Duration":40,"Speed":1.5,"Timelines":[
+        {"ActionTag":1,"Property":"Position","Frames":[{"FrameIndex":0,"X":0,"Y":0,
+          "EasingData":{"Type":-1},"Points":[{"X":0,"Y":0},{"X":1,"Y":1}]},
+          {"FrameIndex":20,"X":5,"Y":5,"EasingData":{"Type":25}}]},
+        {"ActionTag":1,"Property":"Scale","Frames":[{"FrameIndex":0,"X":1,"Y":1},
+          {"FrameIndex":40,"X":2,"Y":2}]},
+        {"ActionTag":2,"Property":"CColor","Frames":[{"FrameIndex":5,"Color":{"R":1}}]},
+        {"ActionTag":2,"Property":"FrameEvent","Frames":[{"FrameIndex":7,"Value":"e"}]},
+        {"ActionTag":2,"Property":"ZOrder","Frames":[{"FrameIndex":9,"Value":3}]},
+        {"ActionTag":1,"Property":"ActionValue","Frames":[{"FrameIndex":3,
+          "InnerActionType":"LoopAction"}]}]})",
+                                     kRanges);
+    child(1);
+    child(2);
+    std::mt19937 random(20261223);
+    const char alphabet[] = "{}[]\",:0123456789-.e ";
+    for (int round = 0; round < 300; ++round) {
+        std::string text = good;
+        for (int edit = 0; edit < 4; ++edit) {
+            size_t at = random() % text.size();
+            if (random() % 2 == 0) {
+                text[at] = alphabet[random() % (sizeof(alphabet) - 1)];
+            } else {
+                text.erase(at, 1 + random() % 6);
+            }
+        }
+        rapidjson::Document mangled;
+        mangled.Parse(text.c_str());
+        if (mangled.HasParseError()) {
+            continue;
+        }
+        ZTActionTimeline* timeline = ZTActionTimeline::createActionTimeline(&mangled);
+        if (timeline == nullptr) {
+            continue;
+        }
+        ZTActionTimeline* play = timeline->clone();
+        root->runAction(play);
+        play->gotoFrameAndPlay(0, timeline->getDuration(), true);
+        play->step(0);
+        play->step(0.5f);
+        root->stopAllActions();
+    }
+    harness.step(1);
 }
 
 // ---- nested scenes ----
