@@ -113,7 +113,8 @@ bool ZTSpriteImageView::keptSizeSticks() const {
 void ZTSpriteImageView::loadTextureAfter(const char* file) {
     spriteLoaded_ = true;
     spriteFileName_ = file != nullptr ? file : "";
-    // A fresh image forgets the view's settings.
+    // A fresh image forgets the view's settings, its corner anchor too.
+    scale9Image_->setAnchorPoint(engine::Vec2::ZERO);
     scale9Image_->setScale9Enabled(scale9Enabled_);
     scale9Image_->setCapInsets(capInsets_);
     if (keptSizeSticks()) {
@@ -128,6 +129,7 @@ void ZTSpriteImageView::loadTextureAfter(const char* file) {
 void ZTSpriteImageView::loadLazySpriteTexture() {
     if (scale9Image_ != nullptr) {
         scale9Image_->initWithFile(kPlaceholderFile);
+        scale9Image_->setAnchorPoint(engine::Vec2::ZERO);
         setContentSize(scale9Image_->getOriginalSize());
     }
     spriteLoaded_ = false;

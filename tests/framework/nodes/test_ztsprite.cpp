@@ -227,6 +227,54 @@ TEST_F(ZTSpriteTest, LazyImageViewShowsThePlaceholderUntilLoaded) {
     EXPECT_EQ(copy->getSpriteFileName(), "btn/ok.png");
 }
 
+// Loading a picture re-initialises the nine-slice image; it must still cover the view from its
+// corner, or a button made in code draws half its size down and to the left.
+TEST_F(ZTSpriteTest, ImageViewPictureCoversTheViewAfterEveryLoad) {
+    auto covers = [](ZTSpriteImageView* view) {
+        engine::Scale9Sprite* image = view->getScale9Sprite();
+        ASSERT_NE(image, nullptr);
+        Rect box = image->getBoundingBox();
+        const Size& size = view->getContentSize();
+        EXPECT_NEAR(box.getMinX(), 0, 1e-3);
+        EXPECT_NEAR(box.getMinY(), 0, 1e-3);
+        EXPECT_NEAR(box.size.width, size.width, 1e-3);
+        EXPECT_NEAR(box.size.height, size.height, 1e-3);
+    };
+    ZTSpriteImageView* fromFile = ZTSpriteImageView::create("btn/ok.png");
+    ASSERT_NE(fromFile, nullptr);
+    {
+        SCOPED_TRACE("made from a file");
+        covers(fromFile);
+    }
+    ZTButton* button = ZTButton::create("btn/ok.png");
+    ASSERT_NE(button, nullptr);
+    {
+        SCOPED_TRACE("button");
+        covers(button);
+    }
+    ZTSpriteImageView* lazy = ZTSpriteImageView::createWithoutLoad("btn/ok.png");
+    {
+        SCOPED_TRACE("placeholder");
+        covers(lazy);
+    }
+    lazy->loadSpriteTexture(false);
+    {
+        SCOPED_TRACE("loaded later");
+        covers(lazy);
+    }
+    fromFile->loadSpriteTexture("btn/ok2.png", false, true);
+    {
+        SCOPED_TRACE("another picture");
+        covers(fromFile);
+    }
+    auto* copy = dynamic_cast<ZTSpriteImageView*>(fromFile->clone(false, true));
+    ASSERT_NE(copy, nullptr);
+    {
+        SCOPED_TRACE("clone");
+        covers(copy);
+    }
+}
+
 TEST_F(ZTSpriteTest, MissingPicturesGiveNullOrLeaveThePlaceholder) {
     EXPECT_EQ(ZTSprite::create("btn/missing.png"), nullptr);
     EXPECT_EQ(ZTSpriteImageView::create("btn/missing.png"), nullptr);
