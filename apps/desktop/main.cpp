@@ -1,4 +1,6 @@
 // The desktop program: the demo scene (until the game exists) in a window, or headless.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -8,6 +10,7 @@
 #include "DesktopOptions.h"
 #include "LocalNotificationMessages.h"
 #include "backend/SdlView.h"
+#include "backend/testing/GLHarness.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/data/FileUtils.h"
 #include "engine/image/Image.h"
@@ -35,6 +38,85 @@ bool hasDisplay() {
     return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
+bool saveFrame(const Image* frame, const std::string& file) {
+    if (frame != nullptr && frame->saveToFile(file, true)) {
+        return true;
+    }
+    std::fprintf(stderr, "crumbvale: could not write the screenshot %s%s\n", file.c_str(),
+                 frame != nullptr ? "" : " (no GL context)");
+    return false;
+}
+
+// Headless: the test harness's simulated clock in fixed frames on an offscreen GL view, so a
+// run is the same every time; the last frame is the screenshot.
+int runHeadless(const DesktopOptions& options, int width, int height, bool noDisplay) {
+    testing::Harness::Options o;
+    o.frameSize = Size(float(width), float(height));
+    o.designSize = Size(DESIGN_WIDTH, DESIGN_HEIGHT);
+    o.policy = ResolutionPolicy::NO_BORDER;
+    o.frameInterval = FRAME_TIME;
+    int status = 0;
+    {
+        testing::GLHarness gl(o);
+        testing::Harness& harness = gl.harness();
+        gl.renderer()->setClearColor(Color4F(0, 0, 0, 1));
+        harness.runScene(DemoScene::create());  // the first frame
+        const int total = std::max(1, int(std::lround(options.seconds / FRAME_TIME)));
+        const bool grab = !options.screenshot.empty();
+        for (int frame = 1; frame < total - (grab ? 1 : 0) && !harness.director()->isEnded();
+             ++frame) {
+            harness.step();
+        }
+        if (grab) {
+            std::unique_ptr<Image> last = gl.grabFrame();  // the last frame
+            status = saveFrame(last.get(), options.screenshot) ? 0 : 1;
+        }
+        std::printf(
+            "crumbvale: %sran the demo scene headless for %.2f s (%llu frames) at %dx%d on "
+            "%s%s%s\n",
+            noDisplay ? "no display; " : "", harness.now(),
+            static_cast<unsigned long long>(harness.director()->getTotalFrames()), width, height,
+            gl.view() != nullptr ? gl.view()->getVideoDriver() : "no GL",
+            status == 0 && grab ? "; screenshot: " : "",
+            status == 0 && grab ? options.screenshot.c_str() : "");
+    }
+    AutoreleasePool::getInstance().clear();
+    return status;
+}
+
+// In a window: the real clock, until the window closes, the back key ends the scene or the
+// asked seconds have passed.
+int runWindow(const DesktopOptions& options, std::unique_ptr<backend::SdlView> view) {
+    Director* director = Director::getInstance();
+    director->setView(view.get());
+    director->getRenderer()->setDevice(view->createRenderDevice());
+    director->setDesignResolutionSize(DESIGN_WIDTH, DESIGN_HEIGHT, ResolutionPolicy::NO_BORDER);
+    director->setAnimationInterval(FRAME_TIME);
+    director->getRenderer()->setClearColor(Color4F(0, 0, 0, 1));
+    director->runWithScene(DemoScene::create());
+    director->setUseRealClock(true);
+    while (view->pollEvents() && !director->isEnded() &&
+           (options.seconds <= 0 || director->getTotalTime() < options.seconds)) {
+        director->mainLoop();
+    }
+    int status = 0;
+    if (!options.screenshot.empty() && director->getRunningScene() != nullptr) {
+        // Draw the final state once more and keep it before it is swapped away.
+        std::unique_ptr<Image> last;
+        director->getRenderer()->requestFrameGrab(
+            [&last](const Image& frame) { last = std::make_unique<Image>(frame); });
+        director->drawScene();
+        status = saveFrame(last.get(), options.screenshot) ? 0 : 1;
+    }
+    // The GL device goes while its context is still current, then the view.
+    director->reset();
+    view->makeCurrent();
+    director->getRenderer()->setDevice(nullptr);
+    AutoreleasePool::getInstance().clear();
+    view.reset();
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,82 +140,16 @@ int main(int argc, char** argv) {
     LocalNotificationMessages::install();
     SorvaneHelper::configureFromEnvironment();
 
-    backend::SdlViewOptions viewOptions;
-    viewOptions.headless = options.headless;
-    viewOptions.width = options.width > 0 ? options.width : DEFAULT_FRAME_WIDTH;
-    viewOptions.height = options.height > 0 ? options.height : DEFAULT_FRAME_HEIGHT;
-    std::unique_ptr<backend::SdlView> view = backend::SdlView::create(viewOptions);
-    if (!view && !options.headless) {
+    const int width = options.width > 0 ? options.width : DEFAULT_FRAME_WIDTH;
+    const int height = options.height > 0 ? options.height : DEFAULT_FRAME_HEIGHT;
+    if (!options.headless) {
+        backend::SdlViewOptions viewOptions;
+        viewOptions.width = width;
+        viewOptions.height = height;
+        if (std::unique_ptr<backend::SdlView> view = backend::SdlView::create(viewOptions)) {
+            return runWindow(options, std::move(view));
+        }
         std::fprintf(stderr, "crumbvale: no window; running headless instead\n");
-        options.headless = viewOptions.headless = true;
-        view = backend::SdlView::create(viewOptions);
     }
-
-    Director* director = Director::getInstance();
-    if (view) {
-        director->setView(view.get());
-        director->getRenderer()->setDevice(view->createRenderDevice());
-    } else {
-        // Still run the scene (no pixels): tools and tests without GL get the same logic.
-        director->setFrameSize(Size(float(viewOptions.width), float(viewOptions.height)));
-    }
-    director->setDesignResolutionSize(DESIGN_WIDTH, DESIGN_HEIGHT, ResolutionPolicy::NO_BORDER);
-    director->setAnimationInterval(FRAME_TIME);
-    director->getRenderer()->setClearColor(Color4F(0, 0, 0, 1));
-    director->runWithScene(DemoScene::create());
-
-    int frames = 0;
-    if (options.headless) {
-        director->setUseRealClock(false);
-        int total = std::max(1, int(options.seconds / FRAME_TIME + 0.5f));
-        for (; frames < total && !director->isEnded(); ++frames) {
-            if (view) {
-                view->pollEvents();
-            }
-            director->mainLoop(FRAME_TIME);
-        }
-    } else {
-        director->setUseRealClock(true);
-        while (view->pollEvents() && !director->isEnded() &&
-               (options.seconds <= 0 || director->getTotalTime() < options.seconds)) {
-            director->mainLoop();
-            ++frames;
-        }
-    }
-
-    int status = 0;
-    if (!options.screenshot.empty()) {
-        // Draw the final state once more and keep it before it is swapped away.
-        bool saved = false;
-        director->getRenderer()->requestFrameGrab(
-            [&](const Image& frame) { saved = frame.saveToFile(options.screenshot, true); });
-        if (director->getRunningScene() != nullptr && view) {
-            director->drawScene();
-        }
-        if (!saved) {
-            std::fprintf(stderr, "crumbvale: could not write the screenshot %s%s\n",
-                         options.screenshot.c_str(), view ? "" : " (no GL context)");
-            status = 1;
-        }
-    }
-
-    double seconds = director->getTotalTime();
-    if (options.headless) {
-        std::printf(
-            "crumbvale: %sran the demo scene headless for %.2f s (%d frames) at %dx%d on %s%s%s\n",
-            noDisplay ? "no display; " : "", seconds, frames, viewOptions.width, viewOptions.height,
-            view ? view->getVideoDriver() : "no GL",
-            status == 0 && !options.screenshot.empty() ? "; screenshot: " : "",
-            status == 0 && !options.screenshot.empty() ? options.screenshot.c_str() : "");
-    }
-
-    // The GL device goes while its context is still current, then the view.
-    director->reset();
-    if (view) {
-        view->makeCurrent();
-    }
-    director->getRenderer()->setDevice(nullptr);
-    AutoreleasePool::getInstance().clear();
-    view.reset();
-    return status;
+    return runHeadless(options, width, height, noDisplay);
 }
