@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,8 @@ protected:
 
     // A file in the test's own temporary folder (for generated, hostile files).
     std::string writeTemp(const std::string& name, const std::string& text) {
-        std::string path = ::testing::TempDir() + "crumbvale_json_" + name;
+        std::string path =
+            ::testing::TempDir() + "crumbvale_json_" + std::to_string(getpid()) + "_" + name;
         engine::FileUtils::getInstance()->writeStringToFile(text, path);
         return path;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <atomic>
 #include <cmath>
 #include <string>
@@ -125,7 +126,8 @@ TEST_F(ZTSkeletonTest, LookUpsFromOtherThreadsMeetTheMapOnlyUnderTheLock) {
 TEST_F(ZTSkeletonTest, FilesThatDoNotLoadAreLoggedAndGiveNoNode) {
     EXPECT_EQ(ZTSkeletonAnimation::createWithFile(kJson, "game/skeleton/none.atlas"), nullptr);
     EXPECT_TRUE(logged("ZTUtils: create spine atlas failed: game/skeleton/chef_hat.json"));
-    std::string broken = ::testing::TempDir() + "crumbvale_broken_skeleton.json";
+    std::string broken =
+        ::testing::TempDir() + "crumbvale_broken_skeleton_" + std::to_string(getpid()) + ".json";
     ASSERT_TRUE(engine::FileUtils::getInstance()->writeStringToFile(
         R"({"bones":[{"name":"root"}],"slots":[{"name":"s","bone":"ghost"}]})", broken));
     EXPECT_EQ(ZTSkeletonAnimation::createWithFile(broken, kAtlas), nullptr);

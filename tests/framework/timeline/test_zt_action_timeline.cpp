@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 
+#include <unistd.h>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -362,7 +363,8 @@ protected:
               "Property":"Position","Frames":[{"FrameIndex":0,"X":0,"Y":0},
               {"FrameIndex":30,"X":30,"Y":0}]}]},
             "AnimationList":[{"Name":"go","StartIndex":0,"EndIndex":30}]}}})";
-        path = ::testing::TempDir() + "crumbvale_timeline_nested.json";
+        path = ::testing::TempDir() + "crumbvale_timeline_nested_" + std::to_string(getpid()) +
+               ".json";
         ASSERT_TRUE(engine::FileUtils::getInstance()->writeStringToFile(nested, path));
         layer = ZTLayerJson2x::create(path.c_str());
         ASSERT_NE(layer, nullptr);
