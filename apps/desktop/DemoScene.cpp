@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "GameDemos.h"
 #include "engine/drawables/ClippingRectangleNode.h"
 #include "engine/drawables/LayerColor.h"
 #include "engine/drawables/LayerGradient.h"
@@ -179,5 +180,6 @@ bool DemoScene::init() {
     spots.dayBurstSpot = Vec2(STAGE_WIDTH / 2, (DAY_PANEL_Y - PANEL_HEIGHT / 2 + NIGHT_TOP) / 2);
     spots.nightBurstSpot = Vec2(STAGE_WIDTH / 2, NIGHT_PANEL_Y + FACE_LOWER);
     addDemoEffects(spots);
+    addFrameworkDemo(spots);
     return true;
 }

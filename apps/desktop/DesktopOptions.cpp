@@ -31,7 +31,34 @@ bool parseSize(const char* text, int* w, int* h) {
     return true;
 }
 
+// "p001_day", "p001_day.json" or "game/json/p001_day.json" name the same layout.
+bool parseLayout(const std::string& text, std::string* name) {
+    std::string base = text;
+    const std::string folder = "game/json/";
+    if (base.rfind(folder, 0) == 0) {
+        base = base.substr(folder.size());
+    }
+    const std::string extension = ".json";
+    if (base.size() > extension.size() &&
+        base.compare(base.size() - extension.size(), extension.size(), extension) == 0) {
+        base.resize(base.size() - extension.size());
+    }
+    for (const std::string& known : desktopLayoutNames()) {
+        if (base == known) {
+            *name = known;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+const std::vector<std::string>& desktopLayoutNames() {
+    static const std::vector<std::string> names = {"p001_day",    "p001_night", "pause_day",
+                                                   "pause_night", "over_day",   "over_night"};
+    return names;
+}
 
 const char* desktopUsage() {
     return "usage: crumbvale [options]\n"
@@ -42,6 +69,14 @@ const char* desktopUsage() {
            "  --size WxH         frame size in pixels (default 1080x1920, a phone, shrunk to fit "
            "the screen)\n"
            "  --screenshot FILE  write the last frame as PNG\n"
+           "  --demo NAME        what to run: engine (the engine's demo scene, the default) or "
+           "board\n"
+           "                     (the game's board: drag the three pieces onto it)\n"
+           "  --layout NAME      show a screen layout instead: p001_day, p001_night (the play "
+           "screen),\n"
+           "                     pause_day, pause_night, over_day, over_night (a dialog over the "
+           "play\n"
+           "                     screen, playing its entry); also game/json/NAME.json\n"
            "  --help             show this text\n"
            "In a window: the mouse is one finger, Escape is the back key, F1 the menu key.\n";
 }
@@ -85,6 +120,25 @@ bool parseDesktopOptions(int argc, const char* const* argv, DesktopOptions* opti
                 return false;
             }
             options->screenshot = v;
+        } else if (std::strcmp(arg, "--demo") == 0) {
+            const char* v = value(arg);
+            if (v == nullptr) {
+                return false;
+            }
+            if (std::strcmp(v, "engine") != 0 && std::strcmp(v, "board") != 0) {
+                *error = std::string("--demo: expected engine or board: ") + v;
+                return false;
+            }
+            options->demo = v;
+        } else if (std::strcmp(arg, "--layout") == 0) {
+            const char* v = value(arg);
+            if (v == nullptr) {
+                return false;
+            }
+            if (!parseLayout(v, &options->layout)) {
+                *error = std::string("--layout: not one of the six layouts: ") + v;
+                return false;
+            }
         } else {
             *error = std::string("unknown option: ") + arg;
             return false;

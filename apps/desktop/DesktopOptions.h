@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // What the command line asks of the desktop program.
 struct DesktopOptions {
@@ -10,6 +11,8 @@ struct DesktopOptions {
     int width = 0;
     int height = 0;
     std::string screenshot;
+    std::string demo = "engine";  // "engine" (the engine's demo scene) or "board" (the game)
+    std::string layout;           // one of desktopLayoutNames(), shown instead of a demo
     bool help = false;
 };
 
@@ -20,3 +23,5 @@ constexpr int DEFAULT_FRAME_HEIGHT = 1920;
 bool parseDesktopOptions(int argc, const char* const* argv, DesktopOptions* options,
                          std::string* error);
 const char* desktopUsage();
+// The six layouts --layout can show: "p001_day", "p001_night", "pause_day", ...
+const std::vector<std::string>& desktopLayoutNames();

@@ -8,6 +8,7 @@
 
 #include "DemoScene.h"
 #include "DesktopOptions.h"
+#include "GameDemos.h"
 #include "LocalNotificationMessages.h"
 #include "backend/SdlView.h"
 #include "backend/testing/GLHarness.h"
@@ -60,7 +61,13 @@ int runHeadless(const DesktopOptions& options, int width, int height, bool noDis
         testing::GLHarness gl(o);
         testing::Harness& harness = gl.harness();
         gl.renderer()->setClearColor(Color4F(0, 0, 0, 1));
-        harness.runScene(DemoScene::create());  // the first frame
+        std::string error;
+        Scene* scene = createDesktopScene(options, &error);
+        if (scene == nullptr) {
+            std::fprintf(stderr, "crumbvale: %s\n", error.c_str());
+            return 1;
+        }
+        harness.runScene(scene);  // the first frame
         const int total = std::max(1, int(std::lround(options.seconds / FRAME_TIME)));
         const bool grab = !options.screenshot.empty();
         for (int frame = 1; frame < total - (grab ? 1 : 0) && !harness.director()->isEnded();
@@ -71,14 +78,13 @@ int runHeadless(const DesktopOptions& options, int width, int height, bool noDis
             std::unique_ptr<Image> last = gl.grabFrame();  // the last frame
             status = saveFrame(last.get(), options.screenshot) ? 0 : 1;
         }
-        std::printf(
-            "crumbvale: %sran the demo scene headless for %.2f s (%llu frames) at %dx%d on "
-            "%s%s%s\n",
-            noDisplay ? "no display; " : "", harness.now(),
-            static_cast<unsigned long long>(harness.director()->getTotalFrames()), width, height,
-            gl.view() != nullptr ? gl.view()->getVideoDriver() : "no GL",
-            status == 0 && grab ? "; screenshot: " : "",
-            status == 0 && grab ? options.screenshot.c_str() : "");
+        std::printf("crumbvale: %sran %s headless for %.2f s (%llu frames) at %dx%d on %s%s%s\n",
+                    noDisplay ? "no display; " : "", describeDesktopScene(options).c_str(),
+                    harness.now(),
+                    static_cast<unsigned long long>(harness.director()->getTotalFrames()), width,
+                    height, gl.view() != nullptr ? gl.view()->getVideoDriver() : "no GL",
+                    status == 0 && grab ? "; screenshot: " : "",
+                    status == 0 && grab ? options.screenshot.c_str() : "");
     }
     AutoreleasePool::getInstance().clear();
     return status;
@@ -90,10 +96,18 @@ int runWindow(const DesktopOptions& options, std::unique_ptr<backend::SdlView> v
     Director* director = Director::getInstance();
     director->setView(view.get());
     director->getRenderer()->setDevice(view->createRenderDevice());
-    director->setDesignResolutionSize(DESIGN_WIDTH, DESIGN_HEIGHT, ResolutionPolicy::NO_BORDER);
     director->setAnimationInterval(FRAME_TIME);
     director->getRenderer()->setClearColor(Color4F(0, 0, 0, 1));
-    director->runWithScene(DemoScene::create());
+    std::string error;
+    Scene* scene = createDesktopScene(options, &error);
+    if (scene == nullptr) {
+        std::fprintf(stderr, "crumbvale: %s\n", error.c_str());
+        director->reset();
+        view->makeCurrent();
+        director->getRenderer()->setDevice(nullptr);
+        return 1;
+    }
+    director->runWithScene(scene);
     director->setUseRealClock(true);
     while (view->pollEvents() && !director->isEnded() &&
            (options.seconds <= 0 || director->getTotalTime() < options.seconds)) {

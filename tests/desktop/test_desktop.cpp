@@ -146,7 +146,7 @@ TEST_F(DemoSceneTest, ShowsBothLooksAndABurstOfEachFolderAtWholeSeconds) {
     EXPECT_EQ(dayShown.size(), 6u) << "all six day tiles";
     EXPECT_EQ(nightShown.size(), 6u) << "all six night tiles";
     EXPECT_EQ(panels, 2);
-    EXPECT_EQ(labels, 1);
+    EXPECT_EQ(labels, 8) << "the title and the seven styled labels";
 }
 
 // The two looks on screen: light kitchen above, the dark night zone below.
