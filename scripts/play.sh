@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and plays. Without a display it plays headless for a few
-# seconds and writes a screenshot to out/.
+# Installs what is missing, builds, and plays the board. Without a display it plays headless for
+# a few seconds and writes a screenshot to out/. Options replace the default (see --help).
 #   scripts/play.sh [crumbvale options...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,6 +15,6 @@ fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   mkdir -p out
   echo "No display found: playing headless."
-  exec "$program" --headless --seconds 5 --screenshot out/screenshot.png
+  exec "$program" --demo board --headless --seconds 5 --screenshot out/screenshot.png
 fi
-exec "$program"
+exec "$program" --demo board
