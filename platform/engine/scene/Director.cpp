@@ -7,9 +7,12 @@
 #include "engine/actions/ActionManager.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
+#include "engine/drawables/FontAtlasCache.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/Input.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/SpriteFrameCache.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
 #include "engine/scene/TransitionFade.h"
@@ -391,6 +394,10 @@ void Director::purgeCachedData() {
             hook.hook();
         }
     }
+    // Holders before what they hold: frames and glyph atlases keep their textures alive.
+    SpriteFrameCache::getInstance().removeUnusedSpriteFrames();
+    FontAtlasCache::purgeUnused();
+    TextureCache::getInstance().removeUnusedTextures();
 }
 
 int Director::addPurgeHook(std::function<void()> hook) {

@@ -112,7 +112,8 @@ public:
     Mat4 getProjection() const;
 
     // --- caches ---
-    // Asks every registered cache to drop what it can rebuild (low memory).
+    // Asks every registered cache (hooks) to drop what it can rebuild, then drops the sprite
+    // frames, glyph atlases and textures nothing uses any more (low memory, after big changes).
     void purgeCachedData();
     int addPurgeHook(std::function<void()> hook);
     void removePurgeHook(int id);

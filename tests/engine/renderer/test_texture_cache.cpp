@@ -14,9 +14,14 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/data/FileUtils.h"
+#include "engine/drawables/Sprite.h"
 #include "engine/image/Image.h"
+#include "engine/renderer/SpriteFrame.h"
+#include "engine/renderer/SpriteFrameCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 
 namespace engine {
 namespace {
@@ -158,6 +163,27 @@ TEST_F(TextureCacheTest, RemovingUnusedKeepsWhatSomeoneHolds) {
     EXPECT_EQ(cache().getTextureCount(), 1u);
     EXPECT_EQ(cache().getTextureForKey("tile.png"), held.get());
     EXPECT_EQ(cache().getTextureForKey("other.png"), nullptr);
+}
+
+// The game purges after every clear: what is on screen stays, what nothing uses goes, and
+// sprite frames do not keep an unused sheet's texture alive.
+TEST_F(TextureCacheTest, ThePurgeOfTheDirectorDropsWhatNothingUses) {
+    Scene* scene = Scene::create();
+    harness.runScene(scene);
+    Sprite* shown = Sprite::create("tile.png");
+    ASSERT_NE(shown, nullptr);
+    scene->addChild(shown);
+    Texture2D* sheet = cache().addImage("other.png");
+    SpriteFrameCache::getInstance().addSpriteFrame(
+        SpriteFrame::createWithTexture(sheet, Rect(0, 0, 2, 2)), "unused_frame");
+    harness.step();
+    ASSERT_EQ(cache().getTextureCount(), 2u);
+
+    harness.director()->purgeCachedData();
+    EXPECT_FALSE(SpriteFrameCache::getInstance().hasSpriteFrame("unused_frame"));
+    EXPECT_EQ(cache().getTextureCount(), 1u);
+    EXPECT_EQ(cache().getTextureForKey("tile.png"), shown->getTexture());
+    harness.step();  // the shown sprite still draws
 }
 
 // Many loads at once, some dropped on the way: every bound one is answered exactly once, on
