@@ -160,10 +160,15 @@ int main(int argc, char** argv) {
         backend::SdlViewOptions viewOptions;
         viewOptions.width = width;
         viewOptions.height = height;
-        if (std::unique_ptr<backend::SdlView> view = backend::SdlView::create(viewOptions)) {
+        std::unique_ptr<backend::SdlView> view = backend::SdlView::create(viewOptions);
+        // SDL falls back to its offscreen driver when no display answers: nothing to see.
+        const std::string driver = view ? view->getVideoDriver() : "";
+        if (view && driver != "offscreen" && driver != "dummy") {
             return runWindow(options, std::move(view));
         }
-        std::fprintf(stderr, "crumbvale: no window; running headless instead\n");
+        view.reset();
+        noDisplay = true;
+        std::fprintf(stderr, "crumbvale: no window on a display; running headless instead\n");
     }
     return runHeadless(options, width, height, noDisplay);
 }
