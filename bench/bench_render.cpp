@@ -176,11 +176,16 @@ public:
                 cpuPerFrame[run.benchmark_name()] =
                     run.GetAdjustedCPUTime();  // in the benchmark's unit (microseconds)
                 realPerFrame[run.benchmark_name()] = run.GetAdjustedRealTime();
+                auto calls = run.counters.find("draw_calls");
+                if (calls != run.counters.end()) {
+                    drawCalls = calls->second.value;
+                }
             }
         }
     }
     std::map<std::string, double> cpuPerFrame;
     std::map<std::string, double> realPerFrame;
+    double drawCalls = -1;  // of our renderer's last frame
 };
 
 // The first run whose name starts with `prefix` (names carry the run's options after a '/').
@@ -210,6 +215,8 @@ int main(int argc, char** argv) {
         std::printf("wall time per frame: ours %.0f us, SDL_Renderer %.0f us; ours / SDL = %.2f\n",
                     reporter.realPerFrame[ours->first], reporter.realPerFrame[sdl->first],
                     reporter.realPerFrame[ours->first] / reporter.realPerFrame[sdl->first]);
+        std::printf("our renderer drew the %d sprites in %.0f draw call(s)\n", SPRITES,
+                    reporter.drawCalls);
     }
     benchmark::Shutdown();
     return 0;
