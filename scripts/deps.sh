@@ -15,8 +15,10 @@ PACKAGES=(
   libcurl4-openssl-dev rapidjson-dev libtinyxml2-dev libcrypto++-dev libsqlite3-dev
   # the host bridge's tests against a real JVM
   openjdk-17-jdk-headless
+  # the fuzz programs (scripts/fuzz.sh): clang and its libFuzzer and sanitizer runtimes
+  clang libclang-rt-14-dev
 )
-# Not needed to build or test: clang (fuzz targets), and the art tools named by tools/art/build.sh.
+# Not needed to build or test: the art tools named by tools/art/build.sh.
 
 missing=()
 for p in "${PACKAGES[@]}"; do

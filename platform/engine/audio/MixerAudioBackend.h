@@ -70,7 +70,6 @@ private:
     void freeChunks();
 
     bool open_ = false;
-    bool openedSubsystem_ = false;
     int channelCount_ = 0;
     int bytesPerSecond_ = 0;
     std::map<std::string, Chunk> chunks_;

@@ -15,6 +15,7 @@ public:
     static LayerGradient* create(const Color4B& start, const Color4B& end, const Vec2& vector);
 
     bool init() override;
+    using LayerColor::initWithColor;
     virtual bool initWithColor(const Color4B& start, const Color4B& end);
     virtual bool initWithColor(const Color4B& start, const Color4B& end, const Vec2& vector);
 
