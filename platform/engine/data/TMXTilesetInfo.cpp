@@ -12,11 +12,10 @@ Rect TMXTilesetInfo::getRectForGID(uint32_t gid) const {
     uint32_t local = gid - firstGid;
     int perRow = columns;
     if (perRow <= 0) {
-        perRow =
-            static_cast<int>((imageSize.width - 2 * margin + spacing) / (tileSize.width + spacing));
-    }
-    if (perRow <= 0) {
-        perRow = 1;
+        // From the picture's width; a damaged tileset (huge, negative or zero spacing, a missing
+        // picture) must not turn into an out-of-range integer.
+        float fit = (imageSize.width - 2 * margin + spacing) / (tileSize.width + spacing);
+        perRow = fit >= 1 && fit < static_cast<float>(1 << 24) ? static_cast<int>(fit) : 1;
     }
     float x = margin + static_cast<float>(local % perRow) * (tileSize.width + spacing);
     float y = margin + static_cast<float>(local / perRow) * (tileSize.height + spacing);

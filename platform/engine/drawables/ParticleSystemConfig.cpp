@@ -15,10 +15,28 @@ constexpr const char* kTag = "ParticleSystem";
 // Embedded textures are small; this bounds what a hostile file can make us allocate.
 constexpr size_t kMaxInflatedBytes = 64u * 1024u * 1024u;
 constexpr float kDefaultLifespan = 1.0f;  // seconds, for plists that leave it out
+// The game's effects use a few dozen; the pool is reserved up front, so a hostile count is held.
+constexpr int kMaxParticles = 100000;
 
 float readFloat(const ValueMap& map, const char* key, float fallback) {
     auto it = map.find(key);
     return it == map.end() || it->second.isNull() ? fallback : it->second.asFloat();
+}
+
+// Whole numbers of the file (counts, kinds, GL enums); NaN gives the fallback and values out of
+// [low, high] are held to it, since a float outside the int range has no int value.
+int readInt(const ValueMap& map, const char* key, int fallback, int low, int high) {
+    float value = readFloat(map, key, static_cast<float>(fallback));
+    if (!(value == value)) {
+        return fallback;
+    }
+    if (value <= static_cast<float>(low)) {
+        return low;
+    }
+    if (value >= static_cast<float>(high)) {
+        return high;
+    }
+    return static_cast<int>(value);
 }
 
 Color4F readColor(const ValueMap& map, const std::string& prefix, const Color4F& fallback) {
@@ -102,10 +120,15 @@ bool inflateGzip(const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
 
 bool ParticleSystemConfig::initWithValueMap(const ValueMap& map) {
     *this = ParticleSystemConfig();
-    maxParticles = static_cast<int>(readFloat(map, "maxParticles", 0));
+    maxParticles = readInt(map, "maxParticles", 0, 0, kMaxParticles + 1);
+    if (maxParticles > kMaxParticles) {
+        ENGINE_LOGW(kTag, "particle plist asks for more than %d particles; %d are kept",
+                    kMaxParticles, kMaxParticles);
+        maxParticles = kMaxParticles;
+    }
     duration = readFloat(map, "duration", -1);
-    emitterMode = static_cast<int>(readFloat(map, "emitterType", 0)) == 1 ? EmitterMode::RADIUS
-                                                                          : EmitterMode::GRAVITY;
+    emitterMode =
+        readInt(map, "emitterType", 0, -1, 2) == 1 ? EmitterMode::RADIUS : EmitterMode::GRAVITY;
     angle = readFloat(map, "angle", 0);
     angleVariance = readFloat(map, "angleVariance", 0);
     life = readFloat(map, "particleLifespan", kDefaultLifespan);
@@ -143,9 +166,10 @@ bool ParticleSystemConfig::initWithValueMap(const ValueMap& map) {
     rotatePerSecond = readFloat(map, "rotatePerSecond", 0);
     rotatePerSecondVariance = readFloat(map, "rotatePerSecondVariance", 0);
 
-    blend.src = static_cast<uint32_t>(readFloat(map, "blendFuncSource", blend::SRC_ALPHA));
-    blend.dst =
-        static_cast<uint32_t>(readFloat(map, "blendFuncDestination", blend::ONE_MINUS_SRC_ALPHA));
+    blend.src = static_cast<uint32_t>(
+        readInt(map, "blendFuncSource", static_cast<int>(blend::SRC_ALPHA), 0, 0xFFFF));
+    blend.dst = static_cast<uint32_t>(readInt(
+        map, "blendFuncDestination", static_cast<int>(blend::ONE_MINUS_SRC_ALPHA), 0, 0xFFFF));
     yCoordFlipped = readFloat(map, "yCoordFlipped", 1) < 0 ? -1.0f : 1.0f;
 
     auto text = [&map](const char* key) {
