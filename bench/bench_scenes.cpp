@@ -1,0 +1,122 @@
+// Load time of the game's six layouts through the game's scene reader (styles from the font
+// table), on the headless harness. Textures, fonts and the font table are read by a first load
+// before timing, so a figure is the reader's own cost with every picture already cached, as when
+// the player goes back to a screen; the Cold case clears the texture and sprite-frame caches
+// before each load instead. The layer's destruction is not timed.
+// Goal: the play scene's two layouts (day and night) under 20 ms together.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "backend/testing/Harness.h"
+#include "config/ZTLayerJsonEx.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Log.h"
+#include "engine/data/FileUtils.h"
+#include "engine/renderer/SpriteFrameCache.h"
+#include "engine/renderer/TextureCache.h"
+#include "engine/scene/Scene.h"
+
+namespace {
+
+const char* const kLayouts[] = {
+    "game/json/p001_day.json",   "game/json/p001_night.json", "game/json/over_day.json",
+    "game/json/over_night.json", "game/json/pause_day.json",  "game/json/pause_night.json",
+};
+
+// The harness, the game's resources and a writable folder of its own for the whole run.
+struct World {
+    engine::testing::Harness harness{[] {
+        engine::testing::Harness::Options options;
+        options.drawFrames = false;
+        return options;
+    }()};
+    std::string folder;
+
+    World() {
+        engine::setLogSink(
+            [](engine::LogPriority priority, const std::string& tag, const std::string& text) {
+                if (priority >= engine::LogPriority::Warn) {
+                    std::fprintf(stderr, "%s: %s\n", tag.c_str(), text.c_str());
+                }
+            });
+        std::string pattern = (std::filesystem::temp_directory_path() / "crumbvale-bench-XXXXXX");
+        if (char* made = mkdtemp(pattern.data())) {
+            folder = std::string(made) + "/";
+        }
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        files->setDefaultResourceRootPath(std::string(CRUMBVALE_RESOURCES_DIR) + "/");
+        files->setWritablePath(folder);
+        harness.runScene(engine::Scene::create());
+    }
+    ~World() {
+        engine::setLogSink({});
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+World& world() {
+    static World made;
+    return made;
+}
+
+// Loads the files once; false when one does not load (the benchmark then reports an error).
+bool loadAll(const char* const* files, int count) {
+    bool ok = true;
+    for (int i = 0; i < count; ++i) {
+        ok = ZTLayerJsonEx::create(files[i]) != nullptr && ok;
+    }
+    engine::AutoreleasePool::getInstance().clear();
+    return ok;
+}
+
+void runLoads(benchmark::State& state, const char* const* files, int count, bool cold) {
+    world();
+    if (!loadAll(files, count)) {
+        state.SkipWithError("a layout did not load");
+        return;
+    }
+    for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            engine::SpriteFrameCache::getInstance().removeSpriteFrames();
+            engine::TextureCache::getInstance().removeAllTextures();
+            state.ResumeTiming();
+        }
+        for (int i = 0; i < count; ++i) {
+            benchmark::DoNotOptimize(ZTLayerJsonEx::create(files[i]));
+        }
+        state.PauseTiming();
+        engine::AutoreleasePool::getInstance().clear();  // destroys the layers
+        state.ResumeTiming();
+    }
+}
+
+void BM_LoadLayout(benchmark::State& state) {
+    const char* file = kLayouts[state.range(0)];
+    state.SetLabel(std::filesystem::path(file).filename().string());
+    runLoads(state, &file, 1, false);
+}
+BENCHMARK(BM_LoadLayout)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+// What the play scene reads when it opens: both looks' layouts.
+void BM_LoadPlayLayouts(benchmark::State& state) {
+    state.SetLabel("p001_day + p001_night, goal < 20 ms");
+    runLoads(state, kLayouts, 2, false);
+}
+BENCHMARK(BM_LoadPlayLayouts)->Unit(benchmark::kMillisecond);
+
+// The same with no picture cached: every texture is decoded again (the first visit).
+void BM_LoadPlayLayoutsCold(benchmark::State& state) {
+    state.SetLabel("p001_day + p001_night, textures decoded each time");
+    runLoads(state, kLayouts, 2, true);
+}
+BENCHMARK(BM_LoadPlayLayoutsCold)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
