@@ -51,6 +51,8 @@ bool saveFrame(const Image* frame, const std::string& file) {
 // Headless: the test harness's simulated clock in fixed frames on an offscreen GL view, so a
 // run is the same every time; the last frame is the screenshot.
 int runHeadless(const DesktopOptions& options, int width, int height, bool noDisplay) {
+    // Nobody hears a headless run: SDL's dummy sound device, unless another one is asked for.
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     testing::Harness::Options o;
     o.frameSize = Size(float(width), float(height));
     o.designSize = Size(DESIGN_WIDTH, DESIGN_HEIGHT);
