@@ -424,16 +424,21 @@ private:
                 if (i >= vertices.size()) {
                     throw ReadError("weighted mesh too short: " + mesh.getName());
                 }
-                int count = int(vertices[i++]);
-                if (count < 0 || i + size_t(count) * 4 > vertices.size()) {
+                // Counts and indexes are checked as floats: a huge or NaN one has no int value.
+                float counted = vertices[i++];
+                if (!(counted >= 0 && counted <= float(vertices.size()))) {
+                    throw ReadError("weighted mesh too short: " + mesh.getName());
+                }
+                int count = int(counted);
+                if (i + size_t(count) * 4 > vertices.size()) {
                     throw ReadError("weighted mesh too short: " + mesh.getName());
                 }
                 mesh.bones.push_back(count);
                 for (int k = 0; k < count; ++k) {
-                    int bone = int(vertices[i]);
-                    if (bone < 0 || size_t(bone) >= data_->bones.size()) {
+                    if (!(vertices[i] >= 0 && vertices[i] < float(data_->bones.size()))) {
                         throw ReadError("weighted mesh bone out of range: " + mesh.getName());
                     }
+                    int bone = int(vertices[i]);
                     mesh.bones.push_back(bone);
                     mesh.weights.push_back(vertices[i + 1] * scale_);
                     mesh.weights.push_back(vertices[i + 2] * scale_);
@@ -447,7 +452,7 @@ private:
             throw ReadError("mesh triangles not in threes: " + mesh.getName());
         }
         for (float t : triangles) {
-            if (t < 0 || size_t(t) >= vertexCount) {
+            if (!(t >= 0 && t < float(vertexCount))) {
                 throw ReadError("mesh triangle index out of range: " + mesh.getName());
             }
             mesh.triangles.push_back(static_cast<unsigned short>(t));
