@@ -2,6 +2,8 @@
 // the search path, logging silenced (a damaged file is expected to log), and a scene to add to.
 #pragma once
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "backend/testing/Harness.h"
@@ -14,6 +16,8 @@ namespace fuzz {
 struct World {
     engine::testing::Harness* harness = nullptr;
     engine::Scene* scene = nullptr;
+    // A fresh folder for the settings store and for inputs read as files; removed at exit.
+    std::string folder;
 
     // Frames of the simulated clock: runs what the input started, visits and draws the scene.
     void step(int frames) { harness->step(frames); }
@@ -33,8 +37,18 @@ inline World& world() {
         // Never destroyed: the director and the caches live until the process ends.
         auto* w = new World;
         w->harness = new engine::testing::Harness(options);
-        engine::FileUtils::getInstance()->addSearchPath(std::string(CRUMBVALE_RESOURCES_DIR) + "/",
-                                                        true);
+        std::string pattern = std::filesystem::temp_directory_path() / "crumbvale-fuzz-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::abort();
+        }
+        w->folder = pattern + "/";
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(world().folder, ignored);
+        });
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        files->addSearchPath(std::string(CRUMBVALE_RESOURCES_DIR) + "/", true);
+        files->setWritablePath(w->folder);
         w->scene = engine::Scene::create();
         w->harness->runScene(w->scene);
         return w;
