@@ -37,7 +37,8 @@ inline World& world() {
         // Never destroyed: the director and the caches live until the process ends.
         auto* w = new World;
         w->harness = new engine::testing::Harness(options);
-        std::string pattern = std::filesystem::temp_directory_path() / "crumbvale-fuzz-XXXXXX";
+        std::string pattern =
+            std::filesystem::temp_directory_path() / "crumbvale-fuzz-world-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr) {
             std::abort();
         }
