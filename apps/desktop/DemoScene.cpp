@@ -181,5 +181,6 @@ bool DemoScene::init() {
     spots.nightBurstSpot = Vec2(STAGE_WIDTH / 2, NIGHT_PANEL_Y + FACE_LOWER);
     addDemoEffects(spots);
     addFrameworkDemo(spots);
+    addDemoHat(spots);
     return true;
 }

@@ -18,6 +18,9 @@ struct DemoStage {
 
 // Labels and particle bursts: DemoEffects.cpp. Called once, after the demo's sprites are in place.
 void addDemoEffects(const DemoStage& stage);
+// The waving chef's hat beside the title (a skeleton node; a tap makes it pop): DemoHat.cpp.
+void addDemoHat(const DemoStage& stage);
+constexpr const char* kDemoHatName = "chefHat";
 
 // The scene the desktop program shows until the game exists: the day look above (kitchen
 // background, nine-slice panel with the six day tiles, a clipped strip of tiles greyed as at game
