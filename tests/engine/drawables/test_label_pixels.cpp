@@ -96,6 +96,12 @@ TEST(LabelPixels, OutlineRingsTheFillAndTheShadowFallsBehind) {
     Image reference;
     ASSERT_TRUE(reference.initWithImageFile(kReference));
     const auto diff = drawables_test::compareImages(*frame, reference, 40);
-    EXPECT_LE(diff.differingPixels, diff.totalPixels / 100)
-        << "largest channel difference " << diff.largestDifference;
+    if (diff.differingPixels > diff.totalPixels / 100) {
+        // Next to the reference (ignored by git), to look at the two side by side.
+        const std::string actual =
+            kReference.substr(0, kReference.size() - std::string(".png").size()) + ".actual.png";
+        frame->saveToFile(actual);
+        ADD_FAILURE() << diff.differingPixels << " pixels differ, largest channel difference "
+                      << diff.largestDifference << "; this run's frame is in " << actual;
+    }
 }
