@@ -171,6 +171,10 @@ void ZTUtils::start(const std::string& packageId) {
     store->flush();
 }
 
+bool ZTUtils::isStarted() {
+    return state().started;
+}
+
 const std::string& ZTUtils::getPackageId() {
     return state().packageId;
 }

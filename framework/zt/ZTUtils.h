@@ -27,6 +27,8 @@ public:
     // Once per process (later calls do nothing): creates the shared timer and updates the
     // first-run flags in the settings store.
     static void start(const std::string& packageId = "");
+    // Whether start() has run in this process (the host-facing calls that need it check).
+    static bool isStarted();
     // The package id given to start(), "" before.
     static const std::string& getPackageId();
     // True until start() has run during the very first launch (the delegate asks before start).

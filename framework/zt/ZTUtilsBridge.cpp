@@ -55,26 +55,12 @@ void logDebug(const char* function, const char* message) {
     ENGINE_LOGD(kLogTag, "%s: %s", function, message);
 }
 
-// ZTUtils::isStarted and ZTUtils::resumeGameSound are other layers' functions: used when they
-// exist, so the bridge builds on its own as well.
-template <typename T, typename = void>
-struct HasIsStarted : std::false_type {};
-template <typename T>
-struct HasIsStarted<T, std::void_t<decltype(T::isStarted())>> : std::true_type {};
-
+// ZTUtils::resumeGameSound is the sound layer's: used when it exists, so the bridge builds on
+// its own as well.
 template <typename T, typename = void>
 struct HasResumeGameSound : std::false_type {};
 template <typename T>
 struct HasResumeGameSound<T, std::void_t<decltype(T::resumeGameSound())>> : std::true_type {};
-
-template <typename T>
-bool utilitiesStarted() {
-    if constexpr (HasIsStarted<T>::value) {
-        return T::isStarted();
-    } else {
-        return true;
-    }
-}
 
 template <typename T>
 void resumeSound() {
@@ -87,7 +73,7 @@ void resumeSound() {
 
 // "please call ::start": the host-facing calls that need the utilities started end the app.
 bool requireStarted(const char* function) {
-    if (utilitiesStarted<ZTUtils>()) {
+    if (ZTUtils::isStarted()) {
         return true;
     }
     logDebug(function, "please call ::start");

@@ -9,9 +9,13 @@
 #include "RecordingHost.h"
 #include "backend/testing/Harness.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Log.h"
 #include "engine/base/Value.h"
 #include "engine/events/EventCustom.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/image/Image.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "host/HostCallbacks.h"
 #include "zt/ZTUtils.h"
@@ -34,10 +38,12 @@ protected:
         ZTUtils::resetBridgeForTesting();
         ZTUtilsTimer::destroyInstance();
         log = RecordingHost::install();
+        ZTUtils::start();
     }
     void TearDown() override {
         host::setHost(nullptr);
         ZTUtils::resetBridgeForTesting();
+        ZTUtils::resetForTesting();
         ZTUtilsTimer::destroyInstance();
     }
 
@@ -102,6 +108,41 @@ TEST_F(BridgeTest, AMissingAppIdShowsAMessageFirst) {
     }
     ZTUtils::updateMoreGameData("", true, nullptr);
     EXPECT_EQ(sentAndClear(), (std::vector<std::string>{"7 -1 ERROR|please set APPID", "21 ,1,"}));
+}
+
+// Before ZTUtils::start: the debug line names the function, nothing reaches the host and the
+// application ends.
+void expectStartAsked(Harness& harness, const std::function<void()>& call, const std::string& line,
+                      RecordingHost::Log& log) {
+    ZTUtils::resetForTesting();
+    std::vector<std::string> lines;
+    const engine::LogPriority priority = engine::getLogPriority();
+    engine::setLogPriority(engine::LogPriority::Debug);
+    engine::setLogSink(
+        [&](engine::LogPriority level, const std::string& tag, const std::string& text) {
+            if (level == engine::LogPriority::Debug && tag == "ZTUtils") {
+                lines.push_back(text);
+            }
+        });
+    call();
+    engine::setLogSink(nullptr);
+    engine::setLogPriority(priority);
+    EXPECT_EQ(lines, std::vector<std::string>{line});
+    EXPECT_TRUE(log.sent.empty());
+    harness.step();
+    EXPECT_TRUE(harness.director()->isEnded());
+}
+
+TEST_F(BridgeTest, BannersBeforeStartEndTheApplication) {
+    expectStartAsked(
+        harness, [] { ZTUtils::showAds("unit", '5', -2, -1, 0, 0); },
+        "showAds: please call ::start", *log);
+}
+
+TEST_F(BridgeTest, MoreGamesBeforeStartEndTheApplication) {
+    expectStartAsked(
+        harness, [] { ZTUtils::updateMoreGameData("", true, "debug_appid"); },
+        "updateMoreGameData: please call ::start", *log);
 }
 
 TEST_F(BridgeTest, ChartboostPassesEveryNthRequest) {
@@ -206,6 +247,12 @@ TEST_F(BridgeTest, LowMemorySignalAndCustomEventsNeverReachTheActionCallback) {
     int calls = 0;
     ZTUtils::callaction_void_callback(40, 0, "", [&](int, const char*) { ++calls; });
     listen({"foo", "", "name"});
+    const uint8_t texel[4] = {255, 255, 255, 255};
+    engine::Image image;
+    ASSERT_TRUE(image.initWithRawData(texel, 1, 1));
+    engine::TextureCache::getInstance().addImage(image, "unused-by-anyone");
+    engine::AutoreleasePool::getInstance().clear();
+    ASSERT_NE(engine::TextureCache::getInstance().getTextureForKey("unused-by-anyone"), nullptr);
 
     ZTUtils::cppcallback(15, "low memory", 40);
     ZTUtils::cppcallback(0, "foo,bar", 56);
@@ -215,6 +262,8 @@ TEST_F(BridgeTest, LowMemorySignalAndCustomEventsNeverReachTheActionCallback) {
     harness.step();
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(events, (std::vector<std::string>{"foo:bar", "name:a,b"}));
+    EXPECT_EQ(engine::TextureCache::getInstance().getTextureForKey("unused-by-anyone"), nullptr)
+        << "low memory drops unused textures";
 }
 
 TEST_F(BridgeTest, HostNotificationsBecomeEventsATenthOfASecondLater) {

@@ -222,6 +222,7 @@ TEST_F(JniHostTest, TheBridgeSpeaksToTheJavaHostAndHearsItsAnswers) {
         std::make_unique<host::JniHost>(vm, host::JniHost::Settings{"zt/utils/TestActivity"}));
     host::setHostCallbackHandler(&ZTUtils::handleHostCallback);
     ZTUtils::resetBridgeForTesting();
+    ZTUtils::start();
     setAnswer(33, "Android Pixel");
     setAnswer(64, "Y");
 
@@ -250,6 +251,7 @@ TEST_F(JniHostTest, TheBridgeSpeaksToTheJavaHostAndHearsItsAnswers) {
                               }));
     host::setHost(nullptr);
     ZTUtils::resetBridgeForTesting();
+    ZTUtils::resetForTesting();
 }
 
 }  // namespace
