@@ -7,8 +7,6 @@
 template <typename T>
 class StateControl {
 public:
-    virtual ~StateControl() = default;
-
     // The old state's onExit runs before the new one's onEnter. The state must not be null.
     virtual void setState(T* state) {
         state->retain();  // the old and new state may be the same object
@@ -26,6 +24,8 @@ public:
         }
     }
     virtual T* getState() const { return state_; }
+    // Declared last so that the three operations above come first in the virtual table.
+    virtual ~StateControl() = default;
 
 protected:
     StateControl() = default;
