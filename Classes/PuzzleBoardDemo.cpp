@@ -4,6 +4,7 @@
 #include <string>
 
 #include "MapHandle.h"
+#include "PUtils.h"
 #include "PuzzleCleanState.h"
 #include "PuzzleLayer.h"
 #include "PuzzleSprite.h"
@@ -95,7 +96,9 @@ engine::Vec2 PuzzleBoardDemo::getSlotPosition(int slot) const {
 
 void PuzzleBoardDemo::dealTray() {
     for (int slot = 1; slot <= 3; ++slot) {
-        PuzzleLayer* piece = PuzzleLayer::create(++dealt_, GameDiffic::Normal);
+        // The draw turns harder once the score has reached the best score.
+        const auto difficulty = static_cast<GameDiffic>(PUtils::getGameDifficutlyFromScore(score_));
+        PuzzleLayer* piece = PuzzleLayer::create(++dealt_, difficulty);
         if (piece == nullptr) {
             continue;
         }
@@ -140,6 +143,8 @@ void PuzzleBoardDemo::onTrayQuestion() {
 }
 
 void PuzzleBoardDemo::startOver() {
+    // The game's best score sets the difficulty of the next game's draw.
+    PUtils::saveGameMaxScore(score_);
     MapHandle::getInstance()->resetGridAttribute();
     for (PuzzleLayer* piece : tray_) {
         piece->removeFromParent();

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "../GameTestEnvironment.h"
 #include "Common.h"
 #include "MapHandle.h"
+#include "PUtils.h"
 #include "PuzzleBoardDemo.h"
 #include "PuzzleLayer.h"
 #include "PuzzleSprite.h"
@@ -75,6 +77,29 @@ TEST_F(PuzzleDemo, ThreeDealtPiecesArePlayedAndANewTrayComes) {
     }
     harness.advance(1.0f);
     EXPECT_EQ(demo->getTray().size(), 3u) << "a new tray after the third drop";
+}
+
+// Below the best score the tray comes from the normal rows 1 to 3, from it on from the harder
+// rows 4 to 6; with no best score yet every game starts hard.
+TEST_F(PuzzleDemo, TheDrawTurnsHarderOnceTheScoreReachesTheBest) {
+    auto rowsOfLastTray = [&] {
+        std::vector<int> rows;
+        const auto& tray = demo->getTray();
+        for (size_t i = tray.size() - 3; i < tray.size(); ++i) {
+            rows.push_back(tray[i]->getBlockLevel());
+        }
+        return rows;
+    };
+    EXPECT_EQ(rowsOfLastTray(), (std::vector<int>{4, 5, 6}));
+    ASSERT_TRUE(PUtils::saveGameMaxScore(40));
+    demo->dealTray();
+    EXPECT_EQ(rowsOfLastTray(), (std::vector<int>{1, 2, 3}));
+    demo->addGameScore(39, 0);
+    demo->dealTray();
+    EXPECT_EQ(rowsOfLastTray(), (std::vector<int>{1, 2, 3}));
+    demo->addGameScore(1, 0);
+    demo->dealTray();
+    EXPECT_EQ(rowsOfLastTray(), (std::vector<int>{4, 5, 6}));
 }
 
 }  // namespace
