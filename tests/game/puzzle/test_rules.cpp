@@ -342,6 +342,38 @@ TEST_F(PuzzleWorld, ARefusedDropFliesBackToItsSlot) {
     EXPECT_EQ(board(), withRow(kEmpty, 3, "...X...."));
 }
 
+// A 3 x 3 square held over the board: it may drop only where all nine cells are free board
+// cells; a cell marked occupied without a block refuses it like a block does.
+TEST_F(PuzzleWorld, ADropNeedsNineFreeBoardCells) {
+    const Board before = withRow(withRow(kEmpty, 3, "...X...."), 6, "......#.");
+    setBoard(before);
+    struct Case {
+        const char* what;
+        CellCoord at;
+        bool fits;
+    };
+    for (const Case& c : {Case{"all free", CellCoord(1, 1), true},
+                          Case{"along the bottom-left corner", CellCoord(1, 6), true},
+                          Case{"over a block", CellCoord(3, 2), false},
+                          Case{"over a cell without a block", CellCoord(6, 5), false},
+                          Case{"a column left of the board", CellCoord(0, 4), false},
+                          Case{"a row below the board", CellCoord(4, 7), false}}) {
+        SCOPED_TRACE(c.what);
+        PuzzleLayer* piece = addPiece("Shape023");
+        holdOver(piece, c.at);
+        EXPECT_EQ(piece->isPushIntoScene(), c.fits);
+        if (!c.fits) {
+            piece->doEventTouchEnded(piece, nullptr);
+            harness.advance(0.35f);
+            EXPECT_TRUE(piece->isEnabled());
+            EXPECT_FLOAT_EQ(piece->getScale(), PuzzleLayer::kTrayScale);
+            EXPECT_EQ(board(), before);
+        }
+        piece->removeFromParent();
+    }
+    EXPECT_TRUE(play->scores.empty());
+}
+
 TEST_F(PuzzleWorld, TheBoardsOuterEdgeBelongsToTheBoard) {
     PuzzleLayer* piece = addPiece("Shape001");
     MapHandle* board = MapHandle::getInstance();
