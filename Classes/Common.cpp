@@ -55,6 +55,11 @@ void Common::loadCommonEffect() {
     }
 }
 
+void Common::resetSoundForTesting() {
+    sound->resetForTesting();
+    ZTUtils::resetSoundForTesting();
+}
+
 // ---- Screen metrics -----------------------------------------------------------------------------
 
 engine::Size Common::getVisibleSize() {

@@ -33,6 +33,8 @@ public:
 
     // Preloads every sound whose key starts with "Common:".
     static void loadCommonEffect();
+    // For tests: the controller and the sound layer under it as at launch.
+    static void resetSoundForTesting();
 
     // ---- Screen metrics -----------------------------------------------------------------------
 

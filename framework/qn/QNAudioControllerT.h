@@ -305,6 +305,23 @@ public:
         out.push_back(text.substr(start));
     }
 
+    // Back to a freshly made controller: no records, counts, picks, fades or tick. Tests that
+    // reset the sound layer under the controller reset it too, or its records would keep their
+    // files from being registered again.
+    void resetForTesting() {
+        for (const std::string& fade : fades_) {
+            ZTUtils::breakEffectVolumeFade(fade);
+        }
+        fades_.clear();
+        if (tickScheduled_) {
+            engine::Director::getInstance()->getScheduler()->unschedule(kTickKey, this);
+            tickScheduled_ = false;
+        }
+        params_.clear();
+        preloadCounts_.clear();
+        pickIndex_.clear();
+    }
+
     // ---- Looking in (tests, diagnostics) ------------------------------------------------------
 
     int getPreloadCount(const std::string& path) const {

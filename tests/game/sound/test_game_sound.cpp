@@ -28,8 +28,7 @@ class GameSound : public ::testing::Test {
 protected:
     void SetUp() override {
         environment_.setUp();
-        Common::sound->clearAllExcept(nullptr);
-        ZTUtils::resetSoundForTesting();
+        Common::resetSoundForTesting();
         engine::setLogSink(
             [this](engine::LogPriority priority, const std::string& tag, const std::string& text) {
                 if (priority >= engine::LogPriority::Warn || tag == "ZTUtils") {
@@ -39,8 +38,7 @@ protected:
     }
     void TearDown() override {
         engine::setLogSink(nullptr);
-        Common::sound->clearAllExcept(nullptr);
-        ZTUtils::resetSoundForTesting();
+        Common::resetSoundForTesting();
         AudioEngine::end();
         environment_.tearDown();
     }
@@ -78,6 +76,27 @@ TEST_F(GameSound, CommonEffectsPreloadEveryFileOfTheTableOnce) {
     EXPECT_EQ(Common::sound->play("BG:001"), -1) << "not a key of the table";
     Common::sound->playBackgroundMusic("BG:001", -1);
     EXPECT_EQ(ZTUtils::getBackgroundMusicId(), AudioEngine::INVALID_AUDIO_ID) << "no music";
+}
+
+TEST_F(GameSound, AfterASoundResetAKeyPlaysAgainOnAFreshBackend) {
+    // What one test leaves behind: a played key, a fade under way and the tick.
+    AudioEngine::setBackend(std::make_unique<engine::RecordingAudioBackend>());
+    ASSERT_NE(Common::sound->play("Common:put"), AudioEngine::INVALID_AUDIO_ID);
+    Common::sound->setVolumeFadeTo("Common:put", 1.0f, 0.0f, 0.0f, true);
+    AudioEngine::end();
+
+    Common::resetSoundForTesting();
+    EXPECT_EQ(Common::sound->getConParamCount(), 0u);
+    EXPECT_FALSE(Common::sound->isTickScheduled());
+    auto backend = std::make_unique<engine::RecordingAudioBackend>();
+    engine::RecordingAudioBackend* fake = backend.get();
+    AudioEngine::setBackend(std::move(backend));
+    const int id = Common::sound->play("Common:put");
+    ASSERT_NE(id, AudioEngine::INVALID_AUDIO_ID) << "the key's file is registered again";
+    EXPECT_EQ(fake->voices().at(id).path, "sound/put.mp3");
+    EXPECT_EQ(Common::sound->getPreloadCount("sound/put.mp3"), 1);
+    harness.advance(1.5f);
+    EXPECT_TRUE(ZTUtils::isEffectPlayingOrPaused(id)) << "the old fade was dropped";
 }
 
 TEST_F(GameSound, EveryFileDecodesOnTheRealMixerAndSuitsItsUse) {
