@@ -391,5 +391,64 @@ TEST(ZTSpriteShaderTest, ProgramsAreBuiltOncePerNameAndGreyIsTheEnginesOwn) {
     EXPECT_EQ(ZTSpriteShaderGray::getShader(), ZTSpriteShader::getShader("gray"));
 }
 
+TEST_F(ZTSpriteTest, ClonedImageViewsKeepTheirPictureSizeAndSlices) {
+    struct Case {
+        const char* what;
+        bool lazy;
+    };
+    for (const Case& c : {Case{"loaded", false}, Case{"lazy", true}}) {
+        ZTSpriteImageView* view = c.lazy ? ZTSpriteImageView::createWithoutLoad("btn/ok.png")
+                                         : ZTSpriteImageView::create("btn/ok.png");
+        ASSERT_NE(view, nullptr);
+        view->setScale9Enabled(true);
+        view->setCapInsets(Rect(2, 3, 4, 5));
+        view->keepContentSize(false);
+        view->setContentSize(Size(120, 60));
+        view->keepContentSize(true);
+        view->setOpacity(90);
+        auto* copy = dynamic_cast<ZTSpriteImageView*>(view->clone(false, true));
+        ASSERT_NE(copy, nullptr) << c.what;
+        EXPECT_EQ(copy->getSpriteFileName(), "btn/ok.png") << c.what;
+        EXPECT_EQ(copy->isSpriteLoaded(), !c.lazy) << c.what;
+        EXPECT_EQ(copy->getContentSize(), Size(120, 60)) << c.what;
+        EXPECT_TRUE(copy->isScale9Enabled()) << c.what;
+        EXPECT_TRUE(copy->isKeepContentSize()) << c.what;
+        EXPECT_EQ(copy->getCapInsets(), Rect(2, 3, 4, 5)) << c.what;
+        EXPECT_EQ(copy->getOpacity(), 90) << c.what;
+        // The clone builds its own nine-slice picture instead of copying ours.
+        ASSERT_NE(copy->getScale9Sprite(), nullptr);
+        EXPECT_NE(copy->getScale9Sprite(), view->getScale9Sprite());
+        EXPECT_EQ(copy->getProtectedNode()->getChildrenCount(), 1u) << c.what;
+        EXPECT_EQ(copy->getScale9Sprite()->getContentSize(), Size(120, 60)) << c.what;
+        // Loading the lazy clone later still keeps the size it was given.
+        copy->loadSpriteTexture(false);
+        EXPECT_EQ(copy->getContentSize(), Size(120, 60)) << c.what;
+    }
+}
+
+TEST_F(ZTSpriteTest, ClonedLayersBringTheirProtectedContentButNoClipping) {
+    ZTLayer* layer = ZTLayer::create();
+    layer->setContentSize(Size(200, 100));
+    layer->setIgnoreAnchorPointForPosition(false);
+    layer->setClipArea(Rect(0, 0, 50, 50), true);
+    ZTSprite* guarded = ZTSprite::create("btn/ok.png");
+    guarded->setTag(3);
+    layer->getProtectedNode()->addChild(guarded);
+    ZTSprite* child = ZTSprite::create("btn/ok2.png");
+    child->setTag(4);
+    layer->addChild(child, 2);
+    auto* copy = dynamic_cast<ZTLayer*>(layer->clone(false, true));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getContentSize(), Size(200, 100));
+    EXPECT_FALSE(copy->isIgnoreAnchorPointForPosition());
+    EXPECT_FALSE(copy->isClipAreaEnabled());
+    ASSERT_TRUE(copy->hasProtectedNode());
+    ASSERT_NE(copy->getProtectedNode()->getChildByTag(3), nullptr);
+    EXPECT_NE(copy->getProtectedNode()->getChildByTag(3), guarded);
+    ASSERT_NE(copy->getChildByTag(4), nullptr);
+    EXPECT_EQ(copy->getChildByTag(4)->getLocalZOrder(), 2);
+    EXPECT_EQ(copy->getChildByTag(4)->getContentSize(), Size(48, 24));
+}
+
 }  // namespace
 }  // namespace nodetest
