@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "../GameTestEnvironment.h"
 #include "config/CommonTemplate.h"
@@ -13,8 +16,10 @@
 #include "config/SoundTemplate.h"
 #include "config/XmlTable.h"
 #include "engine/base/Application.h"
+#include "engine/base/Log.h"
 #include "engine/data/FileUtils.h"
 #include "engine/data/UserDefault.h"
+#include "zt/ZTUtils.h"
 
 namespace {
 
@@ -100,6 +105,43 @@ struct WeightedCase {
     int expected;
 };
 
+TEST_F(ConfigTables, LevelRowsDrawTheirLibrariesByWeight) {
+    const LevelTemplate* first = ConfigDataTemplate<LevelTemplate>::Tem("Level001");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(ZTUtils::split(first->LibIdWeights, ",").size(), 4u)
+        << "the trailing comma adds none";
+    const struct {
+        const char* level;
+        int draw;
+        int library;
+    } cases[] = {
+        {"Level001", 499, 1},  {"Level001", 500, 2}, {"Level001", 4999, 4},
+        {"Level003", 7999, 6}, {"Level006", 0, 2},   {"Level006", 10999, 6},
+    };
+    for (const auto& c : cases) {
+        const LevelTemplate* row = ConfigDataTemplate<LevelTemplate>::Tem(c.level);
+        ASSERT_NE(row, nullptr) << c.level;
+        int total = -1;
+        const int library =
+            LevelTemplate::pickWeighted(row->LibIds, row->LibIdWeights, 1, [&](int w) {
+                total = w;
+                return c.draw;
+            });
+        EXPECT_EQ(library, c.library) << c.level << " draw " << c.draw;
+        EXPECT_EQ(total, std::atoi(ZTUtils::split(row->LibIdWeights, ",").back().c_str()));
+    }
+    // Every colour is as likely as the next, at every level.
+    for (const char* level : {"Level001", "Level004", "Level006"}) {
+        const LevelTemplate* row = ConfigDataTemplate<LevelTemplate>::Tem(level);
+        for (int draw = 0; draw < 6000; draw += 1000) {
+            EXPECT_EQ(LevelTemplate::pickWeighted(row->Colors, row->ColorWeights, 6,
+                                                  [draw](int) { return draw; }),
+                      draw / 1000 + 1)
+                << level;
+        }
+    }
+}
+
 TEST_F(ConfigTables, WeightedPicksAtTheirBoundaries) {
     const WeightedCase cases[] = {
         {"1,2,3,4", "500,2000,3500,5000,", 499, 1},
@@ -135,6 +177,35 @@ TEST_F(ConfigTables, MessagesComeFromTheLanguageFile) {
                 << id << " in language " << language;
         }
     }
+}
+
+TEST_F(ConfigTables, AMissingOrBrokenMessageFileGivesNoTextsAndOneLine) {
+    using Messages = ConfigDataTemplateXml<MessageTemplate>;
+    const std::string root = environment_.folder();
+    std::filesystem::create_directories(root + "configXml");
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->writeStringToFile("<XML_TABLE><Message Key=\"notifi:nextday\"",
+                             root + "configXml/MessageTemplate_French.xml");
+    files->writeStringToFile("<Other><Message Key=\"notifi:nextday\" Text=\"x\"/></Other>",
+                             root + "configXml/MessageTemplate_Korean.xml");
+    files->setDefaultResourceRootPath(root);
+
+    std::vector<std::string> lines;
+    engine::setLogSink(
+        [&lines](engine::LogPriority priority, const std::string& tag, const std::string& text) {
+            if (priority >= engine::LogPriority::Info) {
+                lines.push_back(tag + ": " + text);
+            }
+        });
+    for (int language : {0, 2, 8}) {  // no file, a cut-off file, a file without its table
+        lines.clear();
+        ConfigLanguageSetting::instance()->setCurLanguage(language);
+        Messages::isInstance = false;
+        EXPECT_EQ(Messages::Tem("notifi:nextday"), nullptr) << language;
+        EXPECT_TRUE(Messages::mapdata.empty()) << language;
+        EXPECT_EQ(lines.size(), 1u) << language;
+    }
+    engine::setLogSink(nullptr);
 }
 
 TEST(XmlTable, RowsAttributesAndBrokenFiles) {
