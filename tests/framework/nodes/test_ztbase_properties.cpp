@@ -393,5 +393,50 @@ TEST_F(ZTNodeTest, InstanceTypesAndUserRefs) {
     EXPECT_EQ(held->getReferenceCount(), before);
 }
 
+// ---- Coordinates across nodes ----------------------------------------------------------------
+
+TEST_F(ZTNodeTest, PositionsScalesAndTurnsMeasuredAcrossNodes) {
+    Node* holder = Node::create();
+    holder->setPosition(Vec2(100, 100));
+    holder->setScale(2);
+    scene->addChild(holder);
+    ZTSprite* box = addBox(Vec2(10, 20), holder);
+    box->setScale(3);
+    Node* other = Node::create();
+    other->setPosition(Vec2(40, 0));
+    other->setScale(0.5f);
+    scene->addChild(other);
+
+    EXPECT_EQ(box->getPositionWorld(), Vec2(120, 140));
+    EXPECT_EQ(box->getPositionInNode(other), Vec2(160, 280));
+    EXPECT_EQ(box->getScaleInNode(other), Vec2(12, 12));
+    EXPECT_EQ(box->getScaleFromNode(other), Vec2(0.25f, 0.25f));
+    EXPECT_EQ(box->getPositionFromNode(other), Vec2(-30, -50));
+    box->setPositionFromNode(other);
+    EXPECT_EQ(box->getPositionWorld(), Vec2(40, 0));
+    box->setPositionWorld(Vec2(200, 200));
+    EXPECT_EQ(box->getPosition(), Vec2(50, 50));
+
+    // A node without a parent: its own position, and the setters leave it alone.
+    engine::RefPtr<ZTSprite> loose(ZTSprite::create());
+    loose->setPosition(Vec2(7, 8));
+    EXPECT_EQ(loose->getPositionWorld(), Vec2(7, 8));
+    loose->setPositionWorld(Vec2(1, 1));
+    box->setPositionFromNode(scene);
+    EXPECT_EQ(loose->getPosition(), Vec2(7, 8));
+    EXPECT_EQ(box->getPosition(), Vec2(50, 50));
+
+    holder->setRotationSkewX(30);
+    holder->setRotationSkewY(20);
+    box->setRotationSkewX(10);
+    box->setRotationSkewY(4);
+    other->setRotationSkewX(5);
+    other->setRotationSkewY(1);
+    EXPECT_FLOAT_EQ(box->getRotationInNode(other), 35);
+    EXPECT_FLOAT_EQ(box->getRotationFromNode(other), -25);
+    EXPECT_EQ(box->getRotationInNodeXY(other), Vec2(35, 23));
+    EXPECT_EQ(box->getRotationFromNodeXY(other), Vec2(-25, -19));
+}
+
 }  // namespace
 }  // namespace nodetest
