@@ -8,6 +8,9 @@
 
 #include "../GameTestEnvironment.h"
 #include "PUtils.h"
+#include "config/ConfigLanguageSetting.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/RecordingAudioBackend.h"
 #include "engine/data/FileUtils.h"
 #include "engine/data/UserDefault.h"
 #include "zt/ZTUtils.h"
@@ -236,6 +239,26 @@ TEST_F(Records, ALeftoverSavedGameCountsAsEveryTutorialStageDone) {
     EXPECT_TRUE(PUtils::isNoviceCompleted(1));
     EXPECT_FALSE(PUtils::isNoviceCompleted(3));
     EXPECT_EQ(PUtils::getSavedPListPath(), environment_.folder() + "map_data.plist");
+}
+
+TEST_F(Records, KeysTheFrameworkKeepsAreTheListedOnesWithTheirDefaults) {
+    engine::AudioEngine::setBackend(std::make_unique<engine::RecordingAudioBackend>());
+    ZTUtils::resetSoundForTesting();
+    EXPECT_TRUE(ZTUtils::isInstallRun());
+    EXPECT_TRUE(ZTUtils::isFirstRunAfterInstall());
+    EXPECT_FALSE(ZTUtils::getIsBGMusicMute());
+    EXPECT_FALSE(ZTUtils::getIsEffectMute());
+    EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey(PUtils::kKeyLanguageType, -1),
+              -1);
+
+    ZTUtils::setIsBGMusicMute(true);
+    ZTUtils::setIsEffectMute(true);
+    ConfigLanguageSetting::instance()->setCurLanguage(8);
+    EXPECT_EQ(committedValue(PUtils::kKeyBGMusicMute), "1");
+    EXPECT_EQ(committedValue(PUtils::kKeyEffectMute), "1");
+    EXPECT_EQ(committedValue(PUtils::kKeyLanguageType), "8");
+    ZTUtils::resetSoundForTesting();
+    engine::AudioEngine::end();
 }
 
 TEST_F(Records, NumberedFlagsAndTuningConstants) {
