@@ -1,6 +1,7 @@
 #include "config/CommonTemplate.h"
 
 #include "config/BuildSettings.h"
+#include "zt/ZTUtils.h"
 
 namespace {
 
@@ -10,7 +11,7 @@ std::function<std::string()>& storeNameSource() {
 }
 
 std::string storeAddressLong() {
-    std::string store = storeNameSource() ? storeNameSource()() : std::string();
+    std::string store = storeNameSource() ? storeNameSource()() : ZTUtils::getPlatformStoreName();
     if (store == BuildSettings::kStoreWithoutDetailsPage) {
         return BuildSettings::kPlaceholderStoreAddress;
     }

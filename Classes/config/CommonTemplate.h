@@ -11,6 +11,6 @@ struct CommonTemplate {
     std::string Value;
 
     static void InitData();
-    // Where the table learns the host's store name; until the bridge sets it, the store is "".
+    // Where the table learns the host's store name: the bridge's answer unless set here (tests).
     static void setStoreNameSource(std::function<std::string()> source);
 };

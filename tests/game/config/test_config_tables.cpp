@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../GameTestEnvironment.h"
+#include "config/BuildSettings.h"
 #include "config/CommonTemplate.h"
 #include "config/ConfigLanguageSetting.h"
 #include "config/FontsTemplate.h"
@@ -56,6 +57,34 @@ TEST_F(ConfigTables, RowsAreThoseOfTheGame) {
     EXPECT_EQ(shapesPerLibrary,
               (std::map<int, int>{{1, 1}, {2, 2}, {3, 6}, {4, 7}, {5, 6}, {6, 1}}));
     EXPECT_EQ(ConfigDataTemplate<ItemTemplate>::Tem("Shape007")->TmxFile, "shape007.tmx");
+}
+
+TEST_F(ConfigTables, TheLongStoreAddressDependsOnTheStore) {
+    using Table = ConfigDataTemplate<CommonTemplate>;
+    const std::string details =
+        std::string(BuildSettings::kStoreDetailsAddress) + BuildSettings::kPackageId;
+    EXPECT_NE(details.find("/store/apps/details?id="), std::string::npos);
+    const std::pair<const char*, std::string> cases[] = {
+        {"Google", details},
+        {"", details},
+        {"Huawei_Hiapp", BuildSettings::kPlaceholderStoreAddress},
+    };
+    for (const auto& [store, address] : cases) {
+        CommonTemplate::setStoreNameSource([store = std::string(store)] { return store; });
+        Table::isInstance = false;
+        EXPECT_EQ(Table::Tem("Google:THIS_APP_STORE_URL_LONG")->Value, address) << store;
+    }
+    CommonTemplate::setStoreNameSource(nullptr);
+    Table::isInstance = false;
+    EXPECT_EQ(Table::Tem("Google:THIS_APP_STORE_URL_LONG")->Value, details)
+        << "no host answers: the Android store";
+    EXPECT_EQ(
+        Table::Tem("Google:EMAIL_FEEDBACK")->Value,
+        std::string(BuildSettings::kFeedbackAddress) + "|Feedback about Crumbvale! (Android) V");
+    EXPECT_EQ(Table::Tem("Google:EMAIL_SHARE")->Value,
+              "|Crumbvale!|Look at the best app for you! \n\nIt's the funnest game for kids.\n\n"
+              "Here is a link to Crumbvale: %s|");
+    EXPECT_EQ(Table::Tem("Google:THIS_APP_STORE_URL")->Value, BuildSettings::kStoreShortLink);
 }
 
 TEST_F(ConfigTables, ListingUnderAPrefixStopsAtTheColon) {
