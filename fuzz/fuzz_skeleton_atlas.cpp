@@ -8,6 +8,7 @@
 #include <string>
 
 #include "FuzzWorld.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/skeleton/Animation.h"
 #include "engine/skeleton/Atlas.h"
 #include "engine/skeleton/Attachment.h"
@@ -60,5 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     world.clear();  // the node goes before its data, the data before the atlas
+    // Page names such as "./chef_hat.png" or "../skeleton/chef_hat.png" each cache the picture
+    // under a path of their own; dropping unused pictures now and then keeps a long run small.
+    static int inputs = 0;
+    if (++inputs % 256 == 0) {
+        engine::TextureCache::getInstance().removeUnusedTextures();
+        engine::FileUtils::getInstance()->purgeCachedEntries();
+    }
     return 0;
 }
