@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 
 namespace engine {
@@ -88,18 +89,36 @@ void Value::clear() {
     map_.reset();
 }
 
+namespace {
+
+// Numbers from files may be anything: out-of-range ones are held at the int limits, NaN is 0.
+int saturatedInt(double value) {
+    if (!(value == value)) {
+        return 0;
+    }
+    if (value <= static_cast<double>(std::numeric_limits<int>::min())) {
+        return std::numeric_limits<int>::min();
+    }
+    if (value >= static_cast<double>(std::numeric_limits<int>::max())) {
+        return std::numeric_limits<int>::max();
+    }
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
 int Value::asInt() const {
     switch (type_) {
         case Type::INTEGER:
             return scalar_.int_;
         case Type::FLOAT:
-            return static_cast<int>(scalar_.float_);
+            return saturatedInt(scalar_.float_);
         case Type::DOUBLE:
-            return static_cast<int>(scalar_.double_);
+            return saturatedInt(scalar_.double_);
         case Type::BOOLEAN:
             return scalar_.bool_ ? 1 : 0;
         case Type::STRING:
-            return static_cast<int>(std::strtol(string_.c_str(), nullptr, 10));
+            return saturatedInt(static_cast<double>(std::strtol(string_.c_str(), nullptr, 10)));
         default:
             return 0;
     }
