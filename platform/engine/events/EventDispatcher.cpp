@@ -247,7 +247,7 @@ void EventDispatcher::collectTargets(Node* target, bool recursive, std::vector<N
     }
 }
 
-void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
+void EventDispatcher::setPausedForTarget(Node* target, bool recursive, bool paused) {
     if (target == nullptr) {
         return;
     }
@@ -257,36 +257,23 @@ void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive)
         auto byNode = nodeListeners_.find(node);
         if (byNode != nodeListeners_.end()) {
             for (EventListener* l : byNode->second) {
-                l->paused_ = true;
+                l->paused_ = paused;
             }
         }
         for (EventListener* l : toAdd_) {
             if (l->node_ == node) {
-                l->paused_ = true;
+                l->paused_ = paused;
             }
         }
     }
 }
 
+void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
+    setPausedForTarget(target, recursive, true);
+}
+
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
-    if (target == nullptr) {
-        return;
-    }
-    std::vector<Node*> targets;
-    collectTargets(target, recursive, targets);
-    for (Node* node : targets) {
-        auto byNode = nodeListeners_.find(node);
-        if (byNode != nodeListeners_.end()) {
-            for (EventListener* l : byNode->second) {
-                l->paused_ = false;
-            }
-        }
-        for (EventListener* l : toAdd_) {
-            if (l->node_ == node) {
-                l->paused_ = false;
-            }
-        }
-    }
+    setPausedForTarget(target, recursive, false);
 }
 
 void EventDispatcher::setPriority(EventListener* listener, int fixedPriority) {

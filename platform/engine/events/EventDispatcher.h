@@ -77,6 +77,8 @@ private:
     void computeSceneGraphOrder();
     void dispatchTouchEvent(EventTouch* event);
     void collectTargets(Node* target, bool recursive, std::vector<Node*>& out) const;
+    // Pauses or resumes the listeners of target (and its subtree when recursive), queued ones too.
+    void setPausedForTarget(Node* target, bool recursive, bool paused);
     static bool canReceive(const EventListener* listener);
 
     std::unordered_map<EventListener::ListenerID, ListenerList> listeners_;
