@@ -338,6 +338,9 @@ public:
     static void cloneSubNodes(engine::Node* src, engine::Node* dst, bool withTouch,
                               bool cloneChildren);
     static void copyProperties(ZTBase* src, ZTBase* dst, bool withTouch);
+    // A retained plain node with owner as parent that cascades colour and opacity, brought up
+    // to owner's look and entered when owner is running; owner draws it and releases it.
+    static engine::Node* makeProtectedNode(engine::Node* owner);
 
 protected:
     // What nodeZTInstanceType answers for classes it does not know (skeleton nodes say 3).

@@ -595,6 +595,23 @@ void ZTBase::cloneSubNodes(Node* src, Node* dst, bool withTouch, bool cloneChild
     }
 }
 
+Node* ZTBase::makeProtectedNode(Node* owner) {
+    Node* node = Node::create();
+    node->retain();
+    node->setCascadeColorEnabled(true);
+    node->setCascadeOpacityEnabled(true);
+    node->setParent(owner);
+    node->updateDisplayedOpacity(owner->isCascadeOpacityEnabled() ? owner->getDisplayedOpacity()
+                                                                  : 255);
+    node->updateDisplayedColor(owner->isCascadeColorEnabled() ? owner->getDisplayedColor()
+                                                              : engine::Color3B::WHITE);
+    if (owner->isRunning()) {
+        node->onEnter();
+        node->onEnterTransitionDidFinish();
+    }
+    return node;
+}
+
 void ZTBase::copyProperties(ZTBase* src, ZTBase* dst, bool withTouch) {
     if (src == nullptr || dst == nullptr) {
         return;

@@ -231,19 +231,7 @@ void ZTLayer::visit(engine::Renderer* renderer, const Mat4& parentTransform, uin
 
 Node* ZTLayer::getProtectedNode() {
     if (protectedNode_ == nullptr) {
-        protectedNode_ = Node::create();
-        protectedNode_->retain();
-        protectedNode_->setCascadeColorEnabled(true);
-        protectedNode_->setCascadeOpacityEnabled(true);
-        protectedNode_->setParent(this);
-        protectedNode_->updateDisplayedOpacity(isCascadeOpacityEnabled() ? getDisplayedOpacity()
-                                                                         : 255);
-        protectedNode_->updateDisplayedColor(isCascadeColorEnabled() ? getDisplayedColor()
-                                                                     : Color3B::WHITE);
-        if (isRunning()) {
-            protectedNode_->onEnter();
-            protectedNode_->onEnterTransitionDidFinish();
-        }
+        protectedNode_ = makeProtectedNode(this);
     }
     return protectedNode_;
 }

@@ -313,19 +313,7 @@ ZTBase* ZTSprite::clone(bool withTouch, bool cloneChildren) {
 
 Node* ZTSprite::getProtectedNode() {
     if (protectedNode_ == nullptr) {
-        protectedNode_ = Node::create();
-        protectedNode_->retain();
-        protectedNode_->setCascadeColorEnabled(true);
-        protectedNode_->setCascadeOpacityEnabled(true);
-        protectedNode_->setParent(this);
-        protectedNode_->updateDisplayedOpacity(isCascadeOpacityEnabled() ? getDisplayedOpacity()
-                                                                         : 255);
-        protectedNode_->updateDisplayedColor(isCascadeColorEnabled() ? getDisplayedColor()
-                                                                     : Color3B::WHITE);
-        if (isRunning()) {
-            protectedNode_->onEnter();
-            protectedNode_->onEnterTransitionDidFinish();
-        }
+        protectedNode_ = makeProtectedNode(this);
     }
     return protectedNode_;
 }
