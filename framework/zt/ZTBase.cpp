@@ -936,18 +936,5 @@ Rect ZTBase::getContentRectInWorld() {
     if (node == nullptr) {
         return Rect::ZERO;
     }
-    const engine::Size& size = node->getContentSize();
-    engine::Mat4 toWorld = node->getNodeToWorldTransform();
-    Vec2 corners[4] = {toWorld.transformPoint(Vec2(0, 0)),
-                       toWorld.transformPoint(Vec2(size.width, 0)),
-                       toWorld.transformPoint(Vec2(0, size.height)),
-                       toWorld.transformPoint(Vec2(size.width, size.height))};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vec2& c : corners) {
-        minX = std::min(minX, c.x);
-        maxX = std::max(maxX, c.x);
-        minY = std::min(minY, c.y);
-        maxY = std::max(maxY, c.y);
-    }
-    return Rect(minX, minY, maxX - minX, maxY - minY);
+    return node->getNodeToWorldTransform().transformRect(Rect(Vec2::ZERO, node->getContentSize()));
 }

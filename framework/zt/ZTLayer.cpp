@@ -14,22 +14,6 @@ using engine::Vec2;
 
 namespace {
 
-// Axis-aligned bounds of a rectangle taken through a transform.
-Rect transformRect(const Rect& r, const Mat4& m) {
-    Vec2 corners[4] = {m.transformPoint(Vec2(r.getMinX(), r.getMinY())),
-                       m.transformPoint(Vec2(r.getMaxX(), r.getMinY())),
-                       m.transformPoint(Vec2(r.getMinX(), r.getMaxY())),
-                       m.transformPoint(Vec2(r.getMaxX(), r.getMaxY()))};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vec2& c : corners) {
-        minX = std::min(minX, c.x);
-        maxX = std::max(maxX, c.x);
-        minY = std::min(minY, c.y);
-        maxY = std::max(maxY, c.y);
-    }
-    return Rect(minX, minY, maxX - minX, maxY - minY);
-}
-
 // No framework child has widened the bounds while the minimum is still this.
 constexpr float kNoBound = 99999.0f;
 
@@ -112,7 +96,7 @@ Rect ZTLayer::getSelfRectInNode() {
 }
 
 Rect ZTLayer::getSelfRectInWorld() {
-    return transformRect(getSelfRectInNode(), getNodeToWorldTransform());
+    return getNodeToWorldTransform().transformRect(getSelfRectInNode());
 }
 
 Rect ZTLayer::getContentRectInWorld() {
@@ -138,7 +122,7 @@ Rect ZTLayer::getContentRectInWorld() {
 }
 
 Rect ZTLayer::getContentRectInNode() {
-    return transformRect(getContentRectInWorld(), getWorldToNodeTransform());
+    return getWorldToNodeTransform().transformRect(getContentRectInWorld());
 }
 
 engine::Size ZTLayer::getContentScaleSize() {
@@ -179,7 +163,7 @@ void ZTLayer::beginClip(engine::Renderer& renderer, const Mat4& clipToWorld) {
     outerScissorBox_ = Rect(float(x), float(y), float(w), float(h));
     // The renderer intersects with any scissor already on (a clipping layer inside another
     // draws only the overlap) and maps world points to the pixels of the current target.
-    renderer.pushScissor(transformRect(clipArea_, clipToWorld));
+    renderer.pushScissor(clipToWorld.transformRect(clipArea_));
     if (renderer.getScissorPixels(&x, &y, &w, &h)) {
         lastScissorRect_ = Rect(float(x), float(y), float(w), float(h));
     } else {

@@ -39,23 +39,6 @@ std::unordered_map<std::string, engine::Texture2D*>& slotTextures() {
     return registry;
 }
 
-Rect boundsOf(const Rect& rect, const engine::Mat4& transform) {
-    Vec2 corners[4] = {
-        transform.transformPoint(Vec2(rect.getMinX(), rect.getMinY())),
-        transform.transformPoint(Vec2(rect.getMaxX(), rect.getMinY())),
-        transform.transformPoint(Vec2(rect.getMinX(), rect.getMaxY())),
-        transform.transformPoint(Vec2(rect.getMaxX(), rect.getMaxY())),
-    };
-    float minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
-    for (const Vec2& c : corners) {
-        minX = std::min(minX, c.x);
-        maxX = std::max(maxX, c.x);
-        minY = std::min(minY, c.y);
-        maxY = std::max(maxY, c.y);
-    }
-    return Rect(minX, minY, maxX - minX, maxY - minY);
-}
-
 // The one-page, one-region atlas text that shows a whole texture as "ztattachment".
 std::string replacementAtlasText(const std::string& textureFile, const std::string& format, float w,
                                  float h, bool flipped) {
@@ -795,7 +778,7 @@ Size ZTSkeletonAnimation::getContentScaleSize() {
 Rect ZTSkeletonAnimation::getContentRectInWorld() {
     Rect box = engine::skeleton::SkeletonAnimation::getBoundingBox();
     Node* parent = getParent();
-    return parent != nullptr ? boundsOf(box, parent->getNodeToWorldTransform()) : box;
+    return parent != nullptr ? parent->getNodeToWorldTransform().transformRect(box) : box;
 }
 
 Rect ZTSkeletonAnimation::getContentRectInNode() {
@@ -826,7 +809,7 @@ Rect ZTSkeletonAnimation::getContentRectInNode() {
 Rect ZTSkeletonAnimation::getBoundingBox() const {
     if (getRotationSkewX() != 0) {
         Rect inNode = const_cast<ZTSkeletonAnimation*>(this)->getContentRectInNode();
-        return boundsOf(inNode, getNodeToParentTransform());
+        return getNodeToParentTransform().transformRect(inNode);
     }
     return engine::skeleton::SkeletonAnimation::getBoundingBox();
 }

@@ -102,6 +102,21 @@ Vec3 Mat4::transformPoint(const Vec3& p) const {
             m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
 }
 
+Rect Mat4::transformRect(const Rect& r) const {
+    const Vec2 corners[4] = {transformPoint(Vec2(r.getMinX(), r.getMinY())),
+                             transformPoint(Vec2(r.getMaxX(), r.getMinY())),
+                             transformPoint(Vec2(r.getMinX(), r.getMaxY())),
+                             transformPoint(Vec2(r.getMaxX(), r.getMaxY()))};
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const Vec2& c : corners) {
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
+    }
+    return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
 bool Mat4::isIdentity() const {
     return *this == IDENTITY;
 }

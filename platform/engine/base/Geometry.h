@@ -134,6 +134,8 @@ struct Mat4 {
 
     Vec2 transformPoint(const Vec2& p) const;
     Vec3 transformPoint(const Vec3& p) const;
+    // Axis-aligned bounds of the rectangle's four corners taken through this matrix.
+    Rect transformRect(const Rect& r) const;
     // Inverse of a general matrix; identity when it is singular.
     Mat4 getInversed() const;
     bool isIdentity() const;

@@ -29,19 +29,7 @@ void ClippingRectangleNode::visit(Renderer* renderer, const Mat4& parentTransfor
     }
     // World bounds of the region through this node's transform at this visit.
     Mat4 toWorld = parentTransform * getNodeToParentTransform();
-    const Rect& r = clippingRegion_;
-    Vec2 corners[4] = {toWorld.transformPoint(Vec2(r.getMinX(), r.getMinY())),
-                       toWorld.transformPoint(Vec2(r.getMaxX(), r.getMinY())),
-                       toWorld.transformPoint(Vec2(r.getMinX(), r.getMaxY())),
-                       toWorld.transformPoint(Vec2(r.getMaxX(), r.getMaxY()))};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vec2& c : corners) {
-        minX = std::min(minX, c.x);
-        maxX = std::max(maxX, c.x);
-        minY = std::min(minY, c.y);
-        maxY = std::max(maxY, c.y);
-    }
-    Rect world(minX, minY, maxX - minX, maxY - minY);
+    Rect world = toWorld.transformRect(clippingRegion_);
     float z = getGlobalZOrder();
     renderer->addCustom(z, [world](Renderer& r) { r.pushScissor(world); });
     Node::visit(renderer, parentTransform, parentFlags);

@@ -367,21 +367,7 @@ void Node::setSkewY(float degrees) {
 }
 
 Rect Node::getBoundingBox() const {
-    const Mat4& t = getNodeToParentTransform();
-    const Vec2 corners[4] = {
-        t.transformPoint(Vec2(0, 0)),
-        t.transformPoint(Vec2(contentSize_.width, 0)),
-        t.transformPoint(Vec2(0, contentSize_.height)),
-        t.transformPoint(Vec2(contentSize_.width, contentSize_.height)),
-    };
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vec2& c : corners) {
-        minX = std::min(minX, c.x);
-        maxX = std::max(maxX, c.x);
-        minY = std::min(minY, c.y);
-        maxY = std::max(maxY, c.y);
-    }
-    return Rect(minX, minY, maxX - minX, maxY - minY);
+    return getNodeToParentTransform().transformRect(Rect(Vec2::ZERO, contentSize_));
 }
 
 // --- transforms ---

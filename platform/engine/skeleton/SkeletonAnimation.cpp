@@ -389,22 +389,7 @@ Rect SkeletonAnimation::getSkeletonBounds() const {
 }
 
 Rect SkeletonAnimation::getBoundingBox() const {
-    Rect bounds = getSkeletonBounds();
-    const Mat4& transform = getNodeToParentTransform();
-    Vec2 corners[4] = {
-        transform.transformPoint(Vec2(bounds.getMinX(), bounds.getMinY())),
-        transform.transformPoint(Vec2(bounds.getMaxX(), bounds.getMinY())),
-        transform.transformPoint(Vec2(bounds.getMinX(), bounds.getMaxY())),
-        transform.transformPoint(Vec2(bounds.getMaxX(), bounds.getMaxY())),
-    };
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vec2& c : corners) {
-        minX = std::min(minX, c.x);
-        maxX = std::max(maxX, c.x);
-        minY = std::min(minY, c.y);
-        maxY = std::max(maxY, c.y);
-    }
-    return Rect(minX, minY, maxX - minX, maxY - minY);
+    return getNodeToParentTransform().transformRect(getSkeletonBounds());
 }
 
 void SkeletonAnimation::flush(Renderer* renderer, const Mat4& transform) {

@@ -38,6 +38,17 @@ TEST(Mat4, ProductsApplyRightToLeftAndInversesUndoThem) {
     EXPECT_TRUE(Mat4::scale(0, 1).getInversed().isIdentity());
 }
 
+TEST(Mat4, TransformedRectIsTheBoundsOfItsCorners) {
+    // A quarter turn then a move: the 4x2 box stands upright, left of the turn point.
+    Mat4 m = Mat4::translation(10, 20) * Mat4::rotationZ(degreesToRadians(90));
+    Rect r = m.transformRect(Rect(1, 0, 4, 2));
+    expectNear(r.origin, Vec2(8, 21));
+    EXPECT_NEAR(r.size.width, 2, 1e-3f);
+    EXPECT_NEAR(r.size.height, 4, 1e-3f);
+    // A mirror keeps the size positive.
+    EXPECT_EQ(Mat4::scale(-1, 1).transformRect(Rect(1, 2, 3, 4)), Rect(-4, 2, 3, 4));
+}
+
 TEST(Rect, OverlapUnionAndContainmentCountEdges) {
     Rect a(0, 0, 10, 10);
     struct Case {
