@@ -854,9 +854,9 @@ ZTActionTimeline* ZTLayerJson2x::playAllAnimation(bool stopAll, bool loop, engin
     return clone;
 }
 
-ZTActionTimeline* ZTLayerJson2x::playAnimation(const char* name, bool stopAll, bool loop,
-                                               engine::Node* target,
-                                               const AnimationCallback& callback) {
+ZTActionTimeline* ZTLayerJson2x::playRange(const char* name, bool stopAll, bool loop,
+                                           engine::Node* target, const AnimationCallback& callback,
+                                           bool dropFrames, bool stripOthers) {
     if (actionTimeline_ == nullptr) {
         return nullptr;
     }
@@ -867,9 +867,15 @@ ZTActionTimeline* ZTLayerJson2x::playAnimation(const char* name, bool stopAll, b
     if (!hasRange(name)) {
         return nullptr;
     }
-    ZTActionTimeline* clone = startClone(name, stopAll, target, callback, false, false);
+    ZTActionTimeline* clone = startClone(name, stopAll, target, callback, dropFrames, stripOthers);
     clone->play(name, loop);
     return clone;
+}
+
+ZTActionTimeline* ZTLayerJson2x::playAnimation(const char* name, bool stopAll, bool loop,
+                                               engine::Node* target,
+                                               const AnimationCallback& callback) {
+    return playRange(name, stopAll, loop, target, callback, false, false);
 }
 
 ZTActionTimeline* ZTLayerJson2x::playAnimationOnly(const char* name, bool stopAll, bool loop,
@@ -888,18 +894,7 @@ ZTActionTimeline* ZTLayerJson2x::playAnimationFramesOnly(const char* name, bool 
                                                          engine::Node* target,
                                                          const AnimationCallback& callback,
                                                          bool dropFrames) {
-    if (actionTimeline_ == nullptr) {
-        return nullptr;
-    }
-    if (name == nullptr || *name == '\0') {
-        return playAllAnimation(stopAll, loop, target, callback);
-    }
-    if (!hasRange(name)) {
-        return nullptr;
-    }
-    ZTActionTimeline* clone = startClone(name, stopAll, target, callback, dropFrames, true);
-    clone->play(name, loop);
-    return clone;
+    return playRange(name, stopAll, loop, target, callback, dropFrames, true);
 }
 
 ZTActionTimeline* ZTLayerJson2x::playAnimationRelative(engine::Node* node, const char* name,

@@ -103,6 +103,11 @@ protected:
                                  const AnimationCallback& callback, bool dropFrames,
                                  bool stripOthers);
     bool hasRange(const char* name) const;
+    // Plays one named range (the whole timeline when name is empty); null when there is no
+    // timeline or no such range.
+    ZTActionTimeline* playRange(const char* name, bool stopAll, bool loop, engine::Node* target,
+                                const AnimationCallback& callback, bool dropFrames,
+                                bool stripOthers);
     // Retains the new timeline and releases the old one.
     void setActionTimeline(ZTActionTimeline* timeline);
 
