@@ -546,15 +546,7 @@ const TMXLayerInfo* TMXMapInfo::getLayer(const std::string& name) const {
 }
 
 const TMXTilesetInfo* TMXMapInfo::getTilesetForGID(uint32_t gid) const {
-    gid &= kTMXFlippedMask;
-    const TMXTilesetInfo* owner = nullptr;
-    for (const TMXTilesetInfo& set : tilesets_) {
-        if (set.firstGid > gid) {
-            break;
-        }
-        owner = &set;
-    }
-    return gid == 0 ? nullptr : owner;
+    return TMXTilesetInfo::findForGID(tilesets_, gid);
 }
 
 const ValueMap* TMXMapInfo::getPropertiesForGID(uint32_t gid) const {

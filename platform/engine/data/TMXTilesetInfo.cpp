@@ -4,6 +4,19 @@
 
 namespace engine {
 
+const TMXTilesetInfo* TMXTilesetInfo::findForGID(const std::vector<TMXTilesetInfo>& sets,
+                                                 uint32_t gid) {
+    gid &= kTMXFlippedMask;
+    const TMXTilesetInfo* owner = nullptr;
+    for (const TMXTilesetInfo& set : sets) {
+        if (set.firstGid > gid) {
+            break;
+        }
+        owner = &set;
+    }
+    return gid == 0 ? nullptr : owner;
+}
+
 Rect TMXTilesetInfo::getRectForGID(uint32_t gid) const {
     gid &= kTMXFlippedMask;
     if (gid < firstGid || tileSize.width <= 0 || tileSize.height <= 0) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/base/Geometry.h"
 #include "engine/base/Value.h"
@@ -26,6 +27,9 @@ struct TMXTilesetInfo {
 
     // The picture of a global id inside the tileset image, in pixels from the top-left corner.
     Rect getRectForGID(uint32_t gid) const;
+
+    // The set owning a global id (flags ignored) among sets sorted by rising firstGid, or null.
+    static const TMXTilesetInfo* findForGID(const std::vector<TMXTilesetInfo>& sets, uint32_t gid);
 };
 
 }  // namespace engine

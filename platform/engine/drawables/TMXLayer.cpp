@@ -49,14 +49,7 @@ bool TMXLayer::initWithInfo(const TMXMapInfo& map, const TMXLayerInfo& layer) {
 }
 
 const TMXTilesetInfo* TMXLayer::tilesetForGID(uint32_t gid) const {
-    const TMXTilesetInfo* owner = nullptr;
-    for (const TMXTilesetInfo& set : tilesets_) {
-        if (set.firstGid > gid) {
-            break;
-        }
-        owner = &set;
-    }
-    return gid == 0 ? nullptr : owner;
+    return TMXTilesetInfo::findForGID(tilesets_, gid);
 }
 
 void TMXLayer::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
