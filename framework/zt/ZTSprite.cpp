@@ -9,30 +9,11 @@
 using engine::Color3B;
 using engine::Node;
 using engine::Rect;
+using engine::StraightAlphaScope;
 using engine::Texture2D;
 using engine::Vec2;
 
 namespace {
-
-// Turns premultiplied loading off for one load when asked, and back on afterwards.
-class StraightAlphaScope {
-public:
-    explicit StraightAlphaScope(bool premultiplied) : active_(!premultiplied) {
-        if (active_) {
-            engine::Image::setPremultiplyOnLoad(false);
-        }
-    }
-    ~StraightAlphaScope() {
-        if (active_) {
-            engine::Image::setPremultiplyOnLoad(true);
-        }
-    }
-    StraightAlphaScope(const StraightAlphaScope&) = delete;
-    StraightAlphaScope& operator=(const StraightAlphaScope&) = delete;
-
-private:
-    bool active_;
-};
 
 ZTSprite* finish(ZTSprite* sprite, bool ok) {
     if (!ok) {

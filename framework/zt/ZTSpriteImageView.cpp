@@ -19,15 +19,9 @@ ZTSpriteImageView* finish(ZTSpriteImageView* view, bool ok) {
 
 // Nine-slice loads of straight-colour pictures turn premultiplied loading off for one load.
 bool initImage(Scale9Sprite* image, const char* file, const Rect* rect, bool premultiplied) {
-    if (!premultiplied) {
-        engine::Image::setPremultiplyOnLoad(false);
-    }
-    bool ok = rect != nullptr ? image->initWithFile(file, *rect, image->getCapInsets())
-                              : image->initWithFile(file);
-    if (!premultiplied) {
-        engine::Image::setPremultiplyOnLoad(true);
-    }
-    return ok;
+    engine::StraightAlphaScope scope(premultiplied);
+    return rect != nullptr ? image->initWithFile(file, *rect, image->getCapInsets())
+                           : image->initWithFile(file);
 }
 
 }  // namespace

@@ -67,4 +67,25 @@ private:
     std::vector<uint8_t> pixels_;
 };
 
+// Turns premultiplied loading off for the loads made while it lives when `premultiplied` is
+// false, and back on when it goes; with true it does nothing.
+class StraightAlphaScope {
+public:
+    explicit StraightAlphaScope(bool premultiplied) : active_(!premultiplied) {
+        if (active_) {
+            Image::setPremultiplyOnLoad(false);
+        }
+    }
+    ~StraightAlphaScope() {
+        if (active_) {
+            Image::setPremultiplyOnLoad(true);
+        }
+    }
+    StraightAlphaScope(const StraightAlphaScope&) = delete;
+    StraightAlphaScope& operator=(const StraightAlphaScope&) = delete;
+
+private:
+    bool active_;
+};
+
 }  // namespace engine
