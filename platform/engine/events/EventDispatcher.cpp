@@ -27,6 +27,15 @@ void eraseFrom(std::vector<EventListener*>& list, const EventListener* listener)
     list.erase(std::remove(list.begin(), list.end(), listener), list.end());
 }
 
+// A listener is added once (a second registration wants a clone) and only with its callbacks set.
+bool readyToAdd(const EventListener* listener) {
+    if (listener->isRegistered()) {
+        ENGINE_LOGE(kLogTag, "listener is already registered; add a clone() instead");
+        return false;
+    }
+    return listener->checkAvailable();
+}
+
 }  // namespace
 
 EventDispatcher::EventDispatcher() = default;
@@ -45,11 +54,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
         ENGINE_LOGE(kLogTag, "addEventListenerWithSceneGraphPriority: null listener or node");
         return;
     }
-    if (listener->isRegistered()) {
-        ENGINE_LOGE(kLogTag, "listener is already registered; add a clone() instead");
-        return;
-    }
-    if (!listener->checkAvailable()) {
+    if (!readyToAdd(listener)) {
         return;
     }
     listener->node_ = node;
@@ -70,11 +75,7 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
         ENGINE_LOGE(kLogTag, "fixed priority 0 belongs to the scene graph; listener ignored");
         return;
     }
-    if (listener->isRegistered()) {
-        ENGINE_LOGE(kLogTag, "listener is already registered; add a clone() instead");
-        return;
-    }
-    if (!listener->checkAvailable()) {
+    if (!readyToAdd(listener)) {
         return;
     }
     listener->node_ = nullptr;
