@@ -317,18 +317,28 @@ std::string writeDocument(const Value& root) {
     return out;
 }
 
-}  // namespace
-
-ValueMap Plist::parseMap(const char* text, size_t size, const std::string& source) {
-    Value root;
+// The root of a property list when it parses and is of the wanted type; otherwise one log line
+// naming the source, and false (the caller reads it as empty).
+bool parseRootOfType(const char* text, size_t size, const std::string& source, Value::Type type,
+                     const char* typeName, Value& root) {
     std::string error;
     if (!parseRoot(text, size, root, error)) {
         ENGINE_LOGW(kTag, "%s: unreadable property list, read as empty (%s)", source.c_str(),
                     error.c_str());
-        return {};
+        return false;
     }
-    if (root.getType() != Value::Type::MAP) {
-        ENGINE_LOGW(kTag, "%s: property list holds no dictionary, read as empty", source.c_str());
+    if (root.getType() != type) {
+        ENGINE_LOGW(kTag, "%s: property list holds no %s, read as empty", source.c_str(), typeName);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ValueMap Plist::parseMap(const char* text, size_t size, const std::string& source) {
+    Value root;
+    if (!parseRootOfType(text, size, source, Value::Type::MAP, "dictionary", root)) {
         return {};
     }
     return std::move(root.asValueMap());
@@ -336,14 +346,7 @@ ValueMap Plist::parseMap(const char* text, size_t size, const std::string& sourc
 
 ValueVector Plist::parseVector(const char* text, size_t size, const std::string& source) {
     Value root;
-    std::string error;
-    if (!parseRoot(text, size, root, error)) {
-        ENGINE_LOGW(kTag, "%s: unreadable property list, read as empty (%s)", source.c_str(),
-                    error.c_str());
-        return {};
-    }
-    if (root.getType() != Value::Type::VECTOR) {
-        ENGINE_LOGW(kTag, "%s: property list holds no array, read as empty", source.c_str());
+    if (!parseRootOfType(text, size, source, Value::Type::VECTOR, "array", root)) {
         return {};
     }
     return std::move(root.asValueVector());
