@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "PuzzlePlayHost.h"
@@ -28,6 +29,17 @@ public:
 
     void addGameScore(int points, float delay) override;
     void doEventNoviceCompletedCallBack() override {}
+    int getGameScoreNum() override { return score_; }
+    void setGameScoreNum(int score) override { score_ = score; }
+    bool getIsNewRecord() override { return false; }
+    void setIsNewRecord(bool) override {}
+    int getBlockInitTime() override { return dealt_ / 3; }
+    void setBlockInitTime(int times) override { dealt_ = 3 * times; }
+    std::vector<PuzzleLayer*> getPuzzleVector() override { return tray_; }
+    // The demo starts afresh every time: nothing to restore, no hint, one plain label.
+    void initPuzzleLayerFromPList(const std::string&, int, int) override {}
+    void resetOnlyOnePuzzleCanPutIntoSceneTips() override {}
+    void setScoreLabelGameScoreNum() override {}
 
     int getScore() const { return score_; }
     const std::vector<PuzzleLayer*>& getTray() const { return tray_; }

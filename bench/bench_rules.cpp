@@ -33,6 +33,16 @@ public:
     }
     void addGameScore(int points, float) override { score += points; }
     void doEventNoviceCompletedCallBack() override {}
+    int getGameScoreNum() override { return static_cast<int>(score); }
+    void setGameScoreNum(int value) override { score = value; }
+    bool getIsNewRecord() override { return false; }
+    void setIsNewRecord(bool) override {}
+    int getBlockInitTime() override { return 0; }
+    void setBlockInitTime(int) override {}
+    std::vector<PuzzleLayer*> getPuzzleVector() override { return {}; }
+    void initPuzzleLayerFromPList(const std::string&, int, int) override {}
+    void resetOnlyOnePuzzleCanPutIntoSceneTips() override {}
+    void setScoreLabelGameScoreNum() override {}
     long score = 0;
 };
 

@@ -24,8 +24,9 @@
 #include "engine/scene/Scene.h"
 #include "zt/ZTUtils.h"
 
-// The least play scene a piece needs: it takes the points and the tutorial report, and holds
-// the day layout in which the board and the pieces live.
+// The least play scene a piece and the saved game need: it takes the points and the tutorial
+// report, keeps the score, record flag and tray counter, records what it is asked to restore, and
+// holds the day layout in which the board and the pieces live.
 class TestPlayScene : public engine::Node, public PuzzlePlayHost {
 public:
     static TestPlayScene* create() {
@@ -39,6 +40,18 @@ public:
         delays.push_back(delay);
     }
     void doEventNoviceCompletedCallBack() override { ++noviceReports; }
+    int getGameScoreNum() override { return gameScore; }
+    void setGameScoreNum(int score) override { gameScore = score; }
+    bool getIsNewRecord() override { return isNewRecord; }
+    void setIsNewRecord(bool on) override { isNewRecord = on; }
+    int getBlockInitTime() override { return blockInitTime; }
+    void setBlockInitTime(int times) override { blockInitTime = times; }
+    std::vector<PuzzleLayer*> getPuzzleVector() override { return tray; }
+    void initPuzzleLayerFromPList(const std::string& record, int color, int slot) override {
+        restored.push_back({record, color, slot});
+    }
+    void resetOnlyOnePuzzleCanPutIntoSceneTips() override { ++hintRefreshes; }
+    void setScoreLabelGameScoreNum() override { labelScores.push_back(gameScore); }
 
     int total() const {
         int sum = 0;
@@ -48,9 +61,25 @@ public:
         return sum;
     }
 
+    struct Restored {
+        std::string record;
+        int color;
+        int slot;
+        bool operator==(const Restored& o) const {
+            return record == o.record && color == o.color && slot == o.slot;
+        }
+    };
+
     std::vector<int> scores;
     std::vector<float> delays;
     int noviceReports = 0;
+    int gameScore = 0;
+    bool isNewRecord = false;
+    int blockInitTime = 0;
+    std::vector<PuzzleLayer*> tray;  // not retained: the test keeps the pieces in the scene
+    std::vector<Restored> restored;
+    int hintRefreshes = 0;
+    std::vector<int> labelScores;  // the score each label refresh showed
 };
 
 // A world per test: resources, a fresh store, a recording audio backend, a harness at 60 frames
