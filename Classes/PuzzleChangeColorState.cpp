@@ -8,7 +8,6 @@ PuzzleChangeColorState* PuzzleChangeColorState::create(const std::string& change
 
 void PuzzleChangeColorState::execute() {
     PuzzleState::execute();
-    if (block_ != nullptr) {
-        block_->loadTextureFile(changeFileName_);
-    }
+    // The change file is a day path: a night board previews and clears in night pictures.
+    resetPuzzleSpriteFile(changeFileName_);
 }

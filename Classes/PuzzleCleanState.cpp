@@ -46,9 +46,8 @@ PuzzleCleanState* PuzzleCleanState::create(const std::string& changeFile, ItemCo
 
 void PuzzleCleanState::execute() {
     PuzzleState::execute();
-    if (block_ != nullptr) {
-        block_->loadTextureFile(changeFileName_);
-    }
+    // The change file is a day path: a night board previews and clears in night pictures.
+    resetPuzzleSpriteFile(changeFileName_);
 }
 
 void PuzzleCleanState::clean() {

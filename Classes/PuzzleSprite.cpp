@@ -62,6 +62,11 @@ std::string PuzzleSprite::applyThemeRule(const std::string& dayPath) {
     return path;
 }
 
+std::string PuzzleSprite::getExistingThemeFile(const std::string& dayPath) {
+    std::string themed = applyThemeRule(dayPath);
+    return engine::FileUtils::getInstance()->isFileExist(themed) ? themed : dayPath;
+}
+
 bool PuzzleSprite::initWithFile(const char* file, bool premultiplied) {
     if (file == nullptr || !ZTSprite::initWithFile(file, premultiplied)) {
         return false;

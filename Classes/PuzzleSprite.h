@@ -26,6 +26,8 @@ public:
 
     // "icon_day" -> "icon_night" (first occurrence) unless the day theme is on.
     static std::string applyThemeRule(const std::string& dayPath);
+    // The picture of the current theme, or the day one when the theme lacks it.
+    static std::string getExistingThemeFile(const std::string& dayPath);
 
     virtual const std::string& getDefaultFileName() const { return defaultFileName_; }
     virtual void setDefaultFileName(const std::string& file) { defaultFileName_ = file; }

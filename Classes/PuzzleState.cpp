@@ -21,7 +21,8 @@ void PuzzleState::afterCleanEnd() {
 }
 
 void PuzzleState::resetPuzzleSpriteFile(const std::string& file) {
-    if (block_ != nullptr && !block_->isShowingFile(file)) {
-        block_->loadTextureFile(file);
+    const std::string themed = PuzzleSprite::getExistingThemeFile(file);
+    if (block_ != nullptr && !block_->isShowingFile(themed)) {
+        block_->loadTextureFile(themed);
     }
 }

@@ -25,7 +25,8 @@ public:
     virtual void setIsNextBegin(bool on) { isNextBegin_ = on; }
     // The clear animation has ended: hide the block and let it go 5 s later.
     virtual void afterCleanEnd();
-    // Loads `file` into the block unless it shows it already.
+    // Loads the current theme's picture of `file` (a day path) into the block unless it shows
+    // it already.
     virtual void resetPuzzleSpriteFile(const std::string& file);
     virtual int getPuzzleStateType() const { return kNormal; }
     // Arms the fuse; the clear state animates.

@@ -94,16 +94,38 @@ TEST_F(PuzzleWorld, OnlyTheClearStateClearsAndOnlyOnce) {
     EXPECT_TRUE(checks.empty()) << "only a marked block announces";
 }
 
-TEST_F(PuzzleWorld, APreviewAtNightShowsTheDayPictureOfThePiece) {
-    PUtils::setGameTheme(GameTheme::Night);
-    setBoard({"1......."});
-    PuzzleSprite* block = MapHandle::getInstance()->getTiledOccupancyedBlockSprite(CellCoord(0, 0));
-    harness.step();
-    EXPECT_EQ(shownFile(block), "game/icon_night/s01.png");
-    block->setState(PuzzleChangeColorState::create(PUtils::getFileNameFromPuzzleColor(4)));
-    EXPECT_EQ(shownFile(block), "game/icon_day/s04.png");
-    block->setState(PuzzleNormalState::create());
-    EXPECT_EQ(shownFile(block), "game/icon_night/s01.png");
+// One look at a time: the preview and the clear show the piece's colour in the look in use.
+TEST_F(PuzzleWorld, APreviewAndAClearShowThePieceColourInTheCurrentLook) {
+    struct Case {
+        GameTheme theme;
+        const char* own;
+        const char* preview;
+        const char* otherPreview;  // the next piece over the same lines
+    };
+    const Case cases[] = {
+        {GameTheme::Night, "game/icon_night/s01.png", "game/icon_night/s04.png",
+         "game/icon_night/s02.png"},
+        {GameTheme::Day, "game/icon_day/s01.png", "game/icon_day/s04.png", "game/icon_day/s02.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.own);
+        PUtils::setGameTheme(c.theme);
+        setBoard({"1......."});
+        PuzzleSprite* block =
+            MapHandle::getInstance()->getTiledOccupancyedBlockSprite(CellCoord(0, 0));
+        harness.step();
+        EXPECT_EQ(shownFile(block), c.own);
+        const std::string colour = PUtils::getFileNameFromPuzzleColor(4);
+        block->setState(PuzzleChangeColorState::create(colour));
+        EXPECT_EQ(shownFile(block), c.preview);
+        block->getState()->resetPuzzleSpriteFile(PUtils::getFileNameFromPuzzleColor(2));
+        EXPECT_EQ(shownFile(block), c.otherPreview);
+        block->setState(PuzzleNormalState::create());
+        EXPECT_EQ(shownFile(block), c.own);
+        block->setState(PuzzleCleanState::create(colour, 4));
+        EXPECT_EQ(shownFile(block), c.preview);
+        MapHandle::getInstance()->resetGridAttribute();
+    }
 }
 
 TEST_F(PuzzleWorld, AThemeSwitchRetexturesLivingBlocksAndShadows) {
