@@ -14,6 +14,8 @@ LOOKS = {
     },
     "night": {
         "face": "#3e3786", "rim": "#7b70e0", "edge": "#221c5c", "ribbon": "#ffb938",
+        # Cream lettering vanishes on the yellow ribbon: the night titles are dark chocolate.
+        "title_top": "#6b3412", "title_bottom": "#4a220a",
         "plate": "#2a2466", "plate_edge": "#564dae", "caption": "#ffe6a8",
         "restart": "#ff9440", "resume": "#4fcf78", "theme": "#b27bff", "continue": "#4fcf78",
         "like": "#ff6fa0", "share": "#4aa8ff", "rank": "#ffc43a", "sound": "#4aa8ff",
@@ -39,7 +41,8 @@ def pill(color, label, icon, w=420, h=120):
 def dialog_panel(L, w, h, title):
     top = 58
     p = kit.panel("p", 10, top, w - 20, h - top - 10, L["face"], L["rim"], L["edge"])
-    r = kit.ribbon("r", w / 2, 62, min(w * 0.72, 470), 84, L["ribbon"], title)
+    colours = {k: L[n] for k, n in (("text_top", "title_top"), ("text_bottom", "title_bottom")) if n in L}
+    r = kit.ribbon("r", w / 2, 62, min(w * 0.72, 470), 84, L["ribbon"], title, **colours)
     return _wrap(w, h, [p, r])
 
 
@@ -71,7 +74,8 @@ def new_record_badge(night):
     body += path(rounded_star_d(cx, cy, 104, 82, 16, -90, 0.25), 'fill="url(#sun)" stroke="#c4631c" stroke-width="4"')
     body += circle(cx, cy, 70, 'fill="none" stroke="#ffffff" stroke-opacity="0.6" stroke-width="3" stroke-dasharray="6 6"')
     band = "#ff4f6d" if not night else "#b27bff"
-    d1, b1 = kit.ribbon("rb", cx, cy + 28, 250, 56, band, "RECORD!")
+    # Narrow enough that the ribbon's folded tails stay inside the picture.
+    d1, b1 = kit.ribbon("rb", cx, cy + 28, 212, 56, band, "RECORD!")
     d2, b2, _ = lettering("n", "NEW", cx, cy - 34, 58, "#ffffff", "#fff0c0", "#c4631c", sw=2.8, outline_w=1.4, shadow=0.25)
     return doc(w, h, body + b2 + b1, defs + d1 + d2)
 
