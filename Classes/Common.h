@@ -19,6 +19,12 @@ using GameAudioController = QNAudioControllerT<SoundTemplate>;
 extern float TO_SCALE_WIDTH;
 extern float TO_SCALE_HEIGHT;
 
+// A build without advertising (start-up turns the host's ads off). Shipped builds leave it off.
+#ifndef CRUMBVALE_DEBUG_NO_ADS
+#define CRUMBVALE_DEBUG_NO_ADS 0
+#endif
+constexpr bool DEBUG_NO_ADS = CRUMBVALE_DEBUG_NO_ADS != 0;
+
 // Game-wide services: the one audio controller, the screen metrics every scene uses, and the
 // advertisement and rating calls. Main thread only.
 class Common {

@@ -17,6 +17,13 @@ bool parseSeconds(const char* text, float* out) {
 }
 
 bool parseSize(const char* text, int* w, int* h) {
+    for (const NamedScreen& screen : desktopNamedScreens()) {
+        if (std::strcmp(text, screen.name) == 0) {
+            *w = screen.width;
+            *h = screen.height;
+            return true;
+        }
+    }
     int width = 0, height = 0;
     char x = 0, extra = 0;
     if (std::sscanf(text, "%d%c%d%c", &width, &x, &height, &extra) != 3 || (x != 'x' && x != 'X')) {
@@ -54,6 +61,12 @@ bool parseLayout(const std::string& text, std::string* name) {
 
 }  // namespace
 
+const std::vector<NamedScreen>& desktopNamedScreens() {
+    static const std::vector<NamedScreen> screens = {
+        {"phone", 1080, 1920}, {"tall", 1080, 2340}, {"tablet", 1536, 2048}};
+    return screens;
+}
+
 const std::vector<std::string>& desktopLayoutNames() {
     static const std::vector<std::string> names = {"p001_day",    "p001_night", "pause_day",
                                                    "pause_night", "over_day",   "over_night"};
@@ -62,23 +75,34 @@ const std::vector<std::string>& desktopLayoutNames() {
 
 const char* desktopUsage() {
     return "usage: crumbvale [options]\n"
+           "With no options: the game (a splash, then the play scene) in a window, or headless\n"
+           "when there is no display.\n"
            "  --headless         draw offscreen, with no window (also used when there is no "
            "display)\n"
-           "  --seconds N        run N seconds of game time, then quit (headless: simulated "
-           "frames)\n"
-           "  --size WxH         frame size in pixels (default 1080x1920, a phone, shrunk to fit "
-           "the screen)\n"
+           "  --seconds N        run N seconds of game time, then quit (headless default: one "
+           "frame)\n"
+           "  --size SIZE        screen in pixels: phone (1080x1920, the default), tall "
+           "(1080x2340),\n"
+           "                     tablet (1536x2048) or WxH; a window shrinks to fit the "
+           "screen\n"
            "  --screenshot FILE  write the last frame as PNG\n"
-           "  --demo NAME        what to run: engine (the engine's demo scene, the default) or "
-           "board\n"
-           "                     (the game's board: drag the three pieces onto it)\n"
+           "  --data DIR         keep records and the saved game in DIR (default: "
+           "$CRUMBVALE_DATA_DIR,\n"
+           "                     else ~/.local/share/crumbvale)\n"
+           "  --theme LOOK       day or night for this run (default: the stored setting)\n"
+           "  --demo NAME        a demo instead of the game: engine (the engine's demo scene) "
+           "or board\n"
+           "                     (the board alone: drag the three pieces onto it)\n"
            "  --layout NAME      show a screen layout instead: p001_day, p001_night (the play "
            "screen),\n"
            "                     pause_day, pause_night, over_day, over_night (a dialog over the "
            "play\n"
            "                     screen, playing its entry); also game/json/NAME.json\n"
            "  --help             show this text\n"
-           "In a window: the mouse is one finger, Escape is the back key, F1 the menu key.\n";
+           "  --version          print the version\n"
+           "In a window: the mouse is one finger, Escape is the back key, F1 or Menu the menu "
+           "key;\n"
+           "minimising the window (or leaving it) sends the game to the background.\n";
 }
 
 bool parseDesktopOptions(int argc, const char* const* argv, DesktopOptions* options,
@@ -94,6 +118,28 @@ bool parseDesktopOptions(int argc, const char* const* argv, DesktopOptions* opti
         };
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             options->help = true;
+        } else if (std::strcmp(arg, "--version") == 0) {
+            options->version = true;
+        } else if (std::strcmp(arg, "--data") == 0) {
+            const char* v = value(arg);
+            if (v == nullptr) {
+                return false;
+            }
+            if (*v == '\0') {
+                *error = "--data: expected a folder";
+                return false;
+            }
+            options->dataDir = v;
+        } else if (std::strcmp(arg, "--theme") == 0) {
+            const char* v = value(arg);
+            if (v == nullptr) {
+                return false;
+            }
+            if (std::strcmp(v, "day") != 0 && std::strcmp(v, "night") != 0) {
+                *error = std::string("--theme: expected day or night: ") + v;
+                return false;
+            }
+            options->theme = v;
         } else if (std::strcmp(arg, "--headless") == 0) {
             options->headless = true;
         } else if (std::strcmp(arg, "--seconds") == 0) {
@@ -111,12 +157,16 @@ bool parseDesktopOptions(int argc, const char* const* argv, DesktopOptions* opti
                 return false;
             }
             if (!parseSize(v, &options->width, &options->height)) {
-                *error = std::string("--size: expected WxH between 16 and 8192: ") + v;
+                *error = std::string("--size: expected phone, tall, tablet or WxH (16 to 8192): ") + v;
                 return false;
             }
         } else if (std::strcmp(arg, "--screenshot") == 0) {
             const char* v = value(arg);
             if (v == nullptr) {
+                return false;
+            }
+            if (*v == '\0') {
+                *error = "--screenshot: expected a file name";
                 return false;
             }
             options->screenshot = v;

@@ -11,11 +11,24 @@ struct DesktopOptions {
     int width = 0;
     int height = 0;
     std::string screenshot;
-    std::string demo = "engine";  // "engine" (the engine's demo scene) or "board" (the game)
-    std::string layout;           // one of desktopLayoutNames(), shown instead of a demo
+    // "" runs the game; "engine" (the engine's demo scene) or "board" (the board alone).
+    std::string demo;
+    std::string layout;  // one of desktopLayoutNames(), shown instead of the game
+    std::string dataDir;  // records and saved game ("" = $CRUMBVALE_DATA_DIR or the default)
+    std::string theme;    // "day" or "night" for this run ("" = the stored setting)
     bool help = false;
+    bool version = false;
 };
 
+// The screens --size knows by name.
+struct NamedScreen {
+    const char* name;
+    int width;
+    int height;
+};
+const std::vector<NamedScreen>& desktopNamedScreens();
+
+constexpr const char* kDesktopVersion = "1.0";
 constexpr int DEFAULT_FRAME_WIDTH = 1080;
 constexpr int DEFAULT_FRAME_HEIGHT = 1920;
 

@@ -10,6 +10,7 @@
 #include "DesktopOptions.h"
 #include "GameDemos.h"
 #include "LocalNotificationMessages.h"
+#include "PUtils.h"
 #include "backend/SdlView.h"
 #include "backend/testing/GLHarness.h"
 #include "engine/base/AutoreleasePool.h"
@@ -37,6 +38,45 @@ bool hasDisplay() {
         return false;
     }
     return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+// --theme picks the look for this run only: the stored choice comes back at the end, unless the
+// player chose a look of their own meanwhile.
+class RunTheme {
+public:
+    explicit RunTheme(const std::string& theme) {
+        if (theme.empty()) {
+            return;
+        }
+        active_ = true;
+        stored_ = PUtils::getGameTheme();
+        forced_ = theme == "night" ? int(GameTheme::Night) : int(GameTheme::Day);
+        PUtils::setGameTheme(GameTheme(forced_));
+    }
+    ~RunTheme() {
+        if (active_ && PUtils::getGameTheme() == forced_) {
+            PUtils::setGameTheme(GameTheme(stored_));
+        }
+    }
+    RunTheme(const RunTheme&) = delete;
+    RunTheme& operator=(const RunTheme&) = delete;
+
+private:
+    bool active_ = false;
+    int stored_ = 0;
+    int forced_ = 0;
+};
+
+// Records and the saved game go to `folder` (made when missing).
+bool useDataFolder(const std::string& folder) {
+    FileUtils* files = FileUtils::getInstance();
+    std::string path = folder.back() == '/' ? folder : folder + "/";
+    if (!files->isDirectoryExist(path) && !files->createDirectory(path)) {
+        std::fprintf(stderr, "crumbvale: cannot make the data folder %s\n", path.c_str());
+        return false;
+    }
+    files->setWritablePath(path);
+    return true;
 }
 
 bool saveFrame(const Image* frame, const std::string& file) {
@@ -139,18 +179,29 @@ int main(int argc, char** argv) {
     DesktopOptions options;
     std::string error;
     if (!parseDesktopOptions(argc, argv, &options, &error)) {
-        std::fprintf(stderr, "crumbvale: %s\n%s", error.c_str(), desktopUsage());
+        std::fprintf(stderr, "crumbvale: %s (try --help)\n", error.c_str());
         return 2;
     }
     if (options.help) {
         std::fputs(desktopUsage(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("crumbvale %s\n", kDesktopVersion);
+        return 0;
+    }
+    if (options.demo.empty() && options.layout.empty()) {
+        options.demo = "engine";  // until the play scene exists
+    }
     bool noDisplay = !options.headless && !hasDisplay();
     if (noDisplay) {
         options.headless = true;
     }
     FileUtils::getInstance()->setDefaultResourceRootPath(CRUMBVALE_RESOURCES_DIR);
+    if (!options.dataDir.empty() && !useDataFolder(options.dataDir)) {
+        return 1;
+    }
+    RunTheme runTheme(options.theme);
     // The desktop stands in for the phone's host: device answers from settings, no adverts.
     host::setHost(std::make_unique<host::DesktopHost>());
     LocalNotificationMessages::install();

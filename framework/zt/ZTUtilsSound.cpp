@@ -310,9 +310,9 @@ void ZTUtilsSound::resumeGameSound() {
     if (!getIsBGMusicMute() && isValidId(s_bgMusicEffectId)) {
         AudioEngine::setVolume(s_bgMusicEffectId, s_bgMusicVolume);
     }
-    if (!getIsEffectMute()) {
-        AudioEngine::setMasterEffectVolume(1.0f, s_bgMusicEffectId);
-    }
+    // The pause silenced every sound, music too: the master volume comes back for all but the
+    // music, which keeps its own volume, so muted effects no longer keep the music silent.
+    AudioEngine::setMasterEffectVolume(getIsEffectMute() ? 0.0f : 1.0f, s_bgMusicEffectId);
 }
 
 void ZTUtilsSound::pauseSound3x() {

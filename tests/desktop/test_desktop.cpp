@@ -54,6 +54,41 @@ TEST(DesktopOptions, ReadsEveryOption) {
     EXPECT_FALSE(none.options.headless);
 }
 
+TEST(DesktopOptions, NamedScreensThemesDataAndVersion) {
+    struct Case {
+        std::vector<const char*> args;
+        int width, height;
+        const char* theme;
+        const char* data;
+    };
+    const std::vector<Case> cases = {
+        {{}, 0, 0, "", ""},
+        {{"--size", "phone"}, 1080, 1920, "", ""},
+        {{"--size", "tall"}, 1080, 2340, "", ""},
+        {{"--size", "tablet"}, 1536, 2048, "", ""},
+        {{"--size", "600X800"}, 600, 800, "", ""},
+        {{"--theme", "night", "--data", "/tmp/crumbs"}, 0, 0, "night", "/tmp/crumbs"},
+        {{"--theme", "day", "--size", "tall"}, 1080, 2340, "day", ""},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const char* arg : c.args) {
+            line += std::string(" ") + arg;
+        }
+        SCOPED_TRACE("crumbvale" + line);
+        Parsed p = parse(c.args);
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_EQ(p.options.width, c.width);
+        EXPECT_EQ(p.options.height, c.height);
+        EXPECT_EQ(p.options.theme, c.theme);
+        EXPECT_EQ(p.options.dataDir, c.data);
+    }
+    EXPECT_TRUE(parse({"--version"}).options.version);
+    for (const char* option : {"--data", "--theme", "--version", "phone", "tall", "tablet"}) {
+        EXPECT_NE(std::string(desktopUsage()).find(option), std::string::npos) << option;
+    }
+}
+
 TEST(DesktopOptions, RefusesBadValuesWithTheReason) {
     struct Case {
         std::vector<const char*> args;
@@ -65,11 +100,19 @@ TEST(DesktopOptions, RefusesBadValuesWithTheReason) {
         {{"--seconds", "soon"}, "--seconds: not a number of seconds: soon"},
         {{"--seconds", "-1"}, "--seconds: not a number of seconds: -1"},
         {{"--seconds", "nan"}, "--seconds: not a number of seconds: nan"},
-        {{"--size", "1080"}, "--size: expected WxH between 16 and 8192: 1080"},
-        {{"--size", "1080x1920x3"}, "--size: expected WxH between 16 and 8192: 1080x1920x3"},
-        {{"--size", "100000x100000"}, "--size: expected WxH between 16 and 8192: 100000x100000"},
-        {{"--size", "8x8"}, "--size: expected WxH between 16 and 8192: 8x8"},
+        {{"--size", "1080"}, "--size: expected phone, tall, tablet or WxH (16 to 8192): 1080"},
+        {{"--size", "1080x1920x3"}, "--size: expected phone, tall, tablet or WxH (16 to 8192): 1080x1920x3"},
+        {{"--size", "100000x100000"}, "--size: expected phone, tall, tablet or WxH (16 to 8192): 100000x100000"},
+        {{"--size", "8x8"}, "--size: expected phone, tall, tablet or WxH (16 to 8192): 8x8"},
         {{"--screenshot"}, "--screenshot needs a value"},
+        {{"--screenshot", ""}, "--screenshot: expected a file name"},
+        {{"--size", "watch"}, "--size: expected phone, tall, tablet or WxH (16 to 8192): watch"},
+        {{"--theme", "dusk"}, "--theme: expected day or night: dusk"},
+        {{"--theme"}, "--theme needs a value"},
+        {{"--data"}, "--data needs a value"},
+        {{"--data", ""}, "--data: expected a folder"},
+        {{"-x"}, "unknown option: -x"},
+        {{"play"}, "unknown option: play"},
     };
     for (const Case& c : cases) {
         Parsed p = parse(c.args);

@@ -46,7 +46,8 @@ Parsed parse(std::vector<const char*> args) {
 }
 
 TEST(GameDemoOptions, NamesTheDemoAndEachLayoutByNameOrFile) {
-    EXPECT_EQ(parse({}).options.demo, "engine");
+    EXPECT_EQ(parse({}).options.demo, "");  // the game itself
+    EXPECT_EQ(parse({"--demo", "engine"}).options.demo, "engine");
     EXPECT_EQ(parse({"--demo", "board"}).options.demo, "board");
     for (const std::string& name : desktopLayoutNames()) {
         SCOPED_TRACE(name);

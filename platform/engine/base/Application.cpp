@@ -70,4 +70,38 @@ void Application::resetCurrentLanguage() {
     overridden_ = false;
 }
 
+void Application::setDelegate(ApplicationDelegate* delegate) {
+    delegate_ = delegate;
+    launched_ = false;
+    launchResult_ = false;
+    inBackground_ = false;
+}
+
+bool Application::launch() {
+    if (delegate_ == nullptr) {
+        return false;
+    }
+    if (!launched_) {
+        launched_ = true;
+        launchResult_ = delegate_->onLaunched();
+    }
+    return launchResult_;
+}
+
+void Application::enterBackground() {
+    if (delegate_ == nullptr || !launched_ || inBackground_) {
+        return;
+    }
+    inBackground_ = true;
+    delegate_->onEnterBackground();
+}
+
+void Application::enterForeground() {
+    if (delegate_ == nullptr || !launched_ || !inBackground_) {
+        return;
+    }
+    inBackground_ = false;
+    delegate_->onEnterForeground();
+}
+
 }  // namespace engine

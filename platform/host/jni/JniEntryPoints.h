@@ -13,4 +13,13 @@ JNIEXPORT void JNICALL Java_zt_utils_ZTUtils_cppcallback(JNIEnv* env, jclass cls
 // The host asking the game for a text: "" for every code.
 JNIEXPORT jstring JNICALL Java_zt_utils_ZTUtils_javaActionRetString(JNIEnv* env, jclass cls,
                                                                     jint code);
+
+// The app's life, from the activity ("crumbvale/app/AppLifecycle"): launching has finished,
+// the app went to the background, it came back. The activity calls them on the engine's thread
+// (where it runs its renderer); each reaches the application delegate once (engine Application).
+JNIEXPORT jboolean JNICALL Java_crumbvale_app_AppLifecycle_nativeLaunched(JNIEnv* env, jclass cls);
+JNIEXPORT void JNICALL Java_crumbvale_app_AppLifecycle_nativeEnterBackground(JNIEnv* env,
+                                                                            jclass cls);
+JNIEXPORT void JNICALL Java_crumbvale_app_AppLifecycle_nativeEnterForeground(JNIEnv* env,
+                                                                            jclass cls);
 }

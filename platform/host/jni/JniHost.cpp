@@ -71,6 +71,31 @@ bool JniHost::registerNatives(JNIEnv* env) {
     return ok;
 }
 
+bool JniHost::registerLifecycleNatives(JNIEnv* env) {
+    jclass cls = env->FindClass(kLifecycleClass);
+    if (cls == nullptr) {
+        env->ExceptionClear();
+        ENGINE_LOGD(kLogTag, "%s: %s", "registerLifecycleNatives", "no lifecycle class");
+        return false;
+    }
+    const JNINativeMethod methods[] = {
+        {const_cast<char*>("nativeLaunched"), const_cast<char*>("()Z"),
+         reinterpret_cast<void*>(&Java_crumbvale_app_AppLifecycle_nativeLaunched)},
+        {const_cast<char*>("nativeEnterBackground"), const_cast<char*>("()V"),
+         reinterpret_cast<void*>(&Java_crumbvale_app_AppLifecycle_nativeEnterBackground)},
+        {const_cast<char*>("nativeEnterForeground"), const_cast<char*>("()V"),
+         reinterpret_cast<void*>(&Java_crumbvale_app_AppLifecycle_nativeEnterForeground)},
+    };
+    const bool ok = env->RegisterNatives(cls, methods, 3) == JNI_OK;
+    if (!ok) {
+        env->ExceptionClear();
+        ENGINE_LOGD(kLogTag, "%s: %s", "registerLifecycleNatives",
+                    "lifecycle class lacks the native methods");
+    }
+    env->DeleteLocalRef(cls);
+    return ok;
+}
+
 JNIEnv* JniHost::env() {
     if (vm_ == nullptr) {
         return nullptr;

@@ -34,6 +34,9 @@ public:
     // does not find them by name in the loaded library. False (and the exception cleared) when
     // the class or a method is missing.
     static bool registerNatives(JNIEnv* env);
+    // The same for the activity's lifecycle class and its three entry points.
+    static constexpr const char* kLifecycleClass = "crumbvale/app/AppLifecycle";
+    static bool registerLifecycleNatives(JNIEnv* env);
 
     bool actionVoid(int code, const std::string& text) override;
     bool actionVoidCallback(int code, int value, const std::string& text) override;

@@ -7,6 +7,7 @@
 #include "SoundTestWorld.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/data/UserDefault.h"
+#include "zt/ZTUtilsTimer.h"
 #include "zt/ZTUtils.h"
 
 namespace {
@@ -254,6 +255,52 @@ TEST_F(ZTUtilsSoundTest, MusicFadeKeepsItsVolumeAndNeverUnmutes) {
     harness.advance(0.5f);
     EXPECT_EQ(ZTUtils::getBackgroundMusicId(), AudioEngine::INVALID_AUDIO_ID);
     EXPECT_EQ(AudioEngine::getState(music), AudioState::ERROR);
+}
+
+// A full-screen advertisement (or the host's own pause) silences every sound; afterwards each
+// kind comes back unless its own switch is off, whatever the other switch says.
+TEST_F(ZTUtilsSoundTest, AfterAFullScreenAdEachKindOfSoundComesBackUnlessItIsMuted) {
+    struct Case {
+        const char* name;
+        bool musicMuted;
+        bool effectsMuted;
+        int pause;   // host action that silences
+        int resume;  // host action that brings the sound back
+    };
+    const Case cases[] = {
+        {"ad, nothing muted", false, false, 119, 120},
+        {"ad, effects muted", false, true, 119, 120},
+        {"ad, music muted", true, false, 119, 120},
+        {"ad, both muted", true, true, 119, 120},
+        {"host pause, effects muted, resume 76", false, true, 94, 76},
+        {"host pause, effects muted, resume 95", false, true, 94, 95},
+    };
+    ZTUtils::start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZTUtils::resetSoundForTesting();
+        ZTUtils::setIsBGMusicMute(c.musicMuted);
+        ZTUtils::setIsEffectMute(c.effectsMuted);
+        ZTUtils::addEffect("sound/put.mp3");
+        const int music = ZTUtils::playBackgroundMusic("sound/clean.mp3", 0.5f);
+        const int effect = ZTUtils::playEffectForce("put", true);
+        ASSERT_NE(effect, AudioEngine::INVALID_AUDIO_ID);
+
+        ZTUtils::cppcallback(0, "3", c.pause);
+        harness.step();
+        EXPECT_FLOAT_EQ(fake->voices().at(music).gain, 0.0f);
+        EXPECT_FLOAT_EQ(fake->voices().at(effect).gain, 0.0f);
+
+        ZTUtils::cppcallback(0, "3", c.resume);
+        harness.step();
+        EXPECT_FLOAT_EQ(fake->voices().at(music).gain, c.musicMuted ? 0.0f : 0.5f);
+        EXPECT_FLOAT_EQ(fake->voices().at(effect).gain, c.effectsMuted ? 0.0f : 1.0f);
+        ZTUtils::stopBackgroundMusic();
+        ZTUtils::stopAllEffect();
+    }
+    ZTUtils::resetForTesting();
+    ZTUtils::resetBridgeForTesting();
+    ZTUtilsTimer::destroyInstance();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backend/testing/Harness.h"
+#include "engine/base/Application.h"
 #include "host/HostCallbacks.h"
 #include "host/jni/JniEntryPoints.h"
 #include "host/jni/JniHost.h"
@@ -51,7 +52,7 @@ JavaVM* testVm() {
         if (JNI_CreateJavaVM(&created, reinterpret_cast<void**>(&env), &args) != JNI_OK) {
             return static_cast<JavaVM*>(nullptr);
         }
-        if (!host::JniHost::registerNatives(env)) {
+        if (!host::JniHost::registerNatives(env) || !host::JniHost::registerLifecycleNatives(env)) {
             return static_cast<JavaVM*>(nullptr);
         }
         return created;
@@ -255,5 +256,40 @@ TEST_F(JniHostTest, TheBridgeSpeaksToTheJavaHostAndHearsItsAnswers) {
 }
 
 }  // namespace
+
+// The activity's lifecycle calls reach the application delegate, each moment once.
+TEST_F(JniHostTest, TheActivitysLifecycleReachesTheApplicationDelegate) {
+    struct Recorder : engine::ApplicationDelegate {
+        std::vector<std::string> calls;
+        bool onLaunched() override {
+            calls.push_back("launched");
+            return true;
+        }
+        void onEnterBackground() override { calls.push_back("background"); }
+        void onEnterForeground() override { calls.push_back("foreground"); }
+    } recorder;
+    engine::Application& app = engine::Application::getInstance();
+    app.setDelegate(&recorder);
+    jclass lifecycle = env->FindClass(host::JniHost::kLifecycleClass);
+    ASSERT_NE(lifecycle, nullptr);
+    auto call = [&](const char* name) {
+        jmethodID method = env->GetStaticMethodID(lifecycle, name, "()V");
+        ASSERT_NE(method, nullptr) << name;
+        env->CallStaticVoidMethod(lifecycle, method);
+        ASSERT_FALSE(env->ExceptionCheck()) << name;
+    };
+    call("onPause");  // before the launch: nothing to pause yet
+    jmethodID ready = env->GetStaticMethodID(lifecycle, "onSurfaceReady", "()Z");
+    ASSERT_NE(ready, nullptr);
+    EXPECT_TRUE(env->CallStaticBooleanMethod(lifecycle, ready));
+    EXPECT_TRUE(env->CallStaticBooleanMethod(lifecycle, ready));  // a new surface: no relaunch
+    call("onPause");
+    call("onPause");
+    call("onResume");
+    call("onResume");
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"launched", "background", "foreground"}));
+    app.setDelegate(nullptr);
+    env->DeleteLocalRef(lifecycle);
+}
 
 #endif  // CRUMBVALE_HAVE_JNI

@@ -1,0 +1,108 @@
+#include "Splash.h"
+
+#include "engine/base/Log.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "zt/ZTUtils.h"
+#if __has_include("P001.h")
+#include "P001.h"
+#define CRUMBVALE_HAVE_PLAY_SCENE 1
+#endif
+
+namespace {
+
+Splash::PlaySceneBuilder& builderSlot() {
+    static Splash::PlaySceneBuilder builder;
+    return builder;
+}
+
+engine::Node* buildPlaySceneNode() {
+    if (builderSlot()) {
+        return builderSlot()();
+    }
+#ifdef CRUMBVALE_HAVE_PLAY_SCENE
+    return P001::createSceneNode(nullptr);
+#else
+    return nullptr;
+#endif
+}
+
+}  // namespace
+
+engine::Scene* Splash::createScene() {
+    engine::Scene* scene = engine::Scene::create();
+    if (Splash* splash = Splash::create()) {
+        scene->addChild(splash);
+    }
+    return scene;
+}
+
+Splash* Splash::create() {
+    Splash* splash = new Splash();
+    if (!splash->init()) {
+        delete splash;
+        return nullptr;
+    }
+    splash->autorelease();
+    return splash;
+}
+
+void Splash::setPlaySceneBuilder(PlaySceneBuilder builder) {
+    builderSlot() = std::move(builder);
+}
+
+Splash::~Splash() {
+    if (nextScene_ != nullptr) {
+        nextScene_->release();
+    }
+}
+
+bool Splash::init() {
+    if (!engine::Layer::init()) {
+        return false;
+    }
+    initTime_ = ZTUtils::millisecond();
+    return true;
+}
+
+void Splash::onEnterTransitionDidFinish() {
+    engine::Layer::onEnterTransitionDidFinish();
+    if (buildScheduled_) {
+        return;
+    }
+    buildScheduled_ = true;
+    scheduleOnce([this](float dt) { buildNextScene(dt); }, 0.0f, kBuildKey);
+}
+
+void Splash::buildNextScene(float /*dt*/) {
+    if (nextScene_ != nullptr) {
+        return;
+    }
+    engine::Scene* scene = engine::Scene::create();
+    if (engine::Node* play = buildPlaySceneNode()) {
+        scene->addChild(play);
+    } else {
+        ENGINE_LOGE("ZTUtils", "%s: %s", "Splash", "the play scene could not be built");
+    }
+    scene->retain();
+    nextScene_ = scene;
+
+    const int64_t left = initTime_ + kHandOverMs - ZTUtils::millisecond();
+    if (left > 0) {
+        scheduleOnce([this](float dt) { replaceToNextScene(dt); }, static_cast<float>(left) / 1000,
+                     kHandOverKey);
+    } else {
+        replaceToNextScene(0);
+    }
+}
+
+void Splash::replaceToNextScene(float /*dt*/) {
+    engine::Scene* next = nextScene_;
+    if (next == nullptr) {
+        return;
+    }
+    nextScene_ = nullptr;
+    engine::Director::getInstance()->replaceScene(next);
+    ZTUtils::callaction_void(kSplashFinishedAction, "");
+    next->release();
+}
