@@ -157,7 +157,8 @@ bool parseDesktopOptions(int argc, const char* const* argv, DesktopOptions* opti
                 return false;
             }
             if (!parseSize(v, &options->width, &options->height)) {
-                *error = std::string("--size: expected phone, tall, tablet or WxH (16 to 8192): ") + v;
+                *error =
+                    std::string("--size: expected phone, tall, tablet or WxH (16 to 8192): ") + v;
                 return false;
             }
         } else if (std::strcmp(arg, "--screenshot") == 0) {

@@ -13,7 +13,7 @@ struct DesktopOptions {
     std::string screenshot;
     // "" runs the game; "engine" (the engine's demo scene) or "board" (the board alone).
     std::string demo;
-    std::string layout;  // one of desktopLayoutNames(), shown instead of the game
+    std::string layout;   // one of desktopLayoutNames(), shown instead of the game
     std::string dataDir;  // records and saved game ("" = $CRUMBVALE_DATA_DIR or the default)
     std::string theme;    // "day" or "night" for this run ("" = the stored setting)
     bool help = false;

@@ -18,17 +18,17 @@ JNIEXPORT jstring JNICALL Java_zt_utils_ZTUtils_javaActionRetString(JNIEnv* env,
 }
 
 JNIEXPORT jboolean JNICALL Java_crumbvale_app_AppLifecycle_nativeLaunched(JNIEnv* /*env*/,
-                                                                         jclass /*cls*/) {
+                                                                          jclass /*cls*/) {
     return engine::Application::getInstance().launch() ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT void JNICALL Java_crumbvale_app_AppLifecycle_nativeEnterBackground(JNIEnv* /*env*/,
-                                                                            jclass /*cls*/) {
+                                                                             jclass /*cls*/) {
     engine::Application::getInstance().enterBackground();
 }
 
 JNIEXPORT void JNICALL Java_crumbvale_app_AppLifecycle_nativeEnterForeground(JNIEnv* /*env*/,
-                                                                            jclass /*cls*/) {
+                                                                             jclass /*cls*/) {
     engine::Application::getInstance().enterForeground();
 }
 }

@@ -19,7 +19,7 @@ JNIEXPORT jstring JNICALL Java_zt_utils_ZTUtils_javaActionRetString(JNIEnv* env,
 // (where it runs its renderer); each reaches the application delegate once (engine Application).
 JNIEXPORT jboolean JNICALL Java_crumbvale_app_AppLifecycle_nativeLaunched(JNIEnv* env, jclass cls);
 JNIEXPORT void JNICALL Java_crumbvale_app_AppLifecycle_nativeEnterBackground(JNIEnv* env,
-                                                                            jclass cls);
+                                                                             jclass cls);
 JNIEXPORT void JNICALL Java_crumbvale_app_AppLifecycle_nativeEnterForeground(JNIEnv* env,
-                                                                            jclass cls);
+                                                                             jclass cls);
 }

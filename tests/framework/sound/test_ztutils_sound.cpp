@@ -7,8 +7,8 @@
 #include "SoundTestWorld.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/data/UserDefault.h"
-#include "zt/ZTUtilsTimer.h"
 #include "zt/ZTUtils.h"
+#include "zt/ZTUtilsTimer.h"
 
 namespace {
 

@@ -43,8 +43,10 @@ protected:
         audio = backend.get();
         engine::AudioEngine::setBackend(std::move(backend));
         engine::setLogPriority(engine::LogPriority::Debug);
-        engine::setLogSink([this](engine::LogPriority, const std::string& tag,
-                                  const std::string& text) { logLines.push_back(tag + ": " + text); });
+        engine::setLogSink(
+            [this](engine::LogPriority, const std::string& tag, const std::string& text) {
+                logLines.push_back(tag + ": " + text);
+            });
         ZTUtils::setMillisecondClock([this] { return nowMs(); });
         DateChangeTimer::setLocalClock([this] { return static_cast<long>(nowMs() / 1000); });
         // A play scene that costs nothing to build, unless a test says otherwise.

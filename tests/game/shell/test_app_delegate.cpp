@@ -102,7 +102,7 @@ TEST_F(AppDelegateTest, MoreGamesEventsPlayTheirSounds) {
     const struct {
         const char* value;
         const char* sound;  // "" = none
-    } cases[] = {// The sound table has no "Common:popup" or "Common:close" row: silence.
+    } cases[] = {           // The sound table has no "Common:popup" or "Common:close" row: silence.
                  {"show", ""},
                  {"close", ""},
                  {"selected", "sound/button.mp3"},
