@@ -686,7 +686,9 @@ void PuzzleLayer::initAddScoreLabel(int points, int lines) {
     label->runAction(engine::Sequence::create(
         engine::MoveBy::create(kScoreRiseTime, engine::Vec2(0, kScoreRise)),
         engine::Spawn::create(engine::MoveBy::create(kScoreRiseTime, engine::Vec2(0, kScoreRise)),
-                              engine::FadeOut::create(kScoreRiseTime))));
+                              engine::FadeOut::create(kScoreRiseTime)),
+        // Faded out, it would otherwise stay in the layout for the rest of the app's life.
+        engine::RemoveSelf::create()));
 }
 
 void PuzzleLayer::playExtraEffectIfClean(int lines, const engine::Vec2& worldPos) {

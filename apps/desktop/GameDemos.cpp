@@ -1,14 +1,11 @@
 #include "GameDemos.h"
 
-#include <algorithm>
 #include <string>
 
 #include "Common.h"
 #include "DemoScene.h"
 #include "DesktopOptions.h"
-#include "PUtils.h"
-#include "PuzzleBoardDemo.h"
-#include "TiledMap.h"
+#include "P001.h"
 #include "config/FontsSingle.h"
 #include "config/ZTLayerJsonEx.h"
 #include "engine/actions/ActionEase.h"
@@ -21,6 +18,7 @@
 #include "zt/ZTButton.h"
 #include "zt/ZTSprite.h"
 #include "zt/ZTTouchEvent.h"
+#include "zt/ZTUtils.h"
 
 using namespace engine;
 
@@ -201,53 +199,15 @@ bool addPlayLayout(Scene* scene, bool day, Vec2* boardSpot, std::string* error,
 }  // namespace
 
 engine::Scene* createBoardScene() {
-    std::string error;
+    // The banner and more-games calls of the play scene need the utilities started.
+    ZTUtils::start();
     Scene* scene = Scene::create();
-    Vec2 boardSpot;
-    ZTLayerJsonEx* layout = nullptr;
-    const bool day = PUtils::getGameTheme() == static_cast<int>(GameTheme::Day);
-    if (!addPlayLayout(scene, day, &boardSpot, &error, &layout)) {
-        ENGINE_LOGE("crumbvale", "%s", error.c_str());
-        Rect visible = Director::getInstance()->getVisibleRect();
-        boardSpot = Vec2(visible.getMidX(), visible.getMidY());
-    }
-    PuzzleBoardDemo* board = PuzzleBoardDemo::create();
-    if (board == nullptr) {
-        ENGINE_LOGE("crumbvale", "the board could not be made");
+    P001* play = P001::createSceneNode(nullptr);
+    if (play == nullptr) {
+        ENGINE_LOGE("crumbvale", "the play scene could not be made");
         return scene;
     }
-    // The demo's board centre sits at the layout's board spot, at the layout's scale.
-    TiledMap* map = board->getBoardMap();
-    Vec2 mapCentre = map->getPosition() +
-                     Vec2(map->getContentSize().width / 2, map->getContentSize().height / 2);
-    board->setScale(TO_SCALE_HEIGHT);
-    board->setPosition(boardSpot - mapCentre * TO_SCALE_HEIGHT);
-    scene->addChild(board, 100, kBoardName);
-
-    // The layout's plates show the score; the demo's own plain score label stays hidden.
-    Label* score = layout != nullptr ? layout->getSubLabel("score") : nullptr;
-    Label* best = layout != nullptr ? layout->getSubLabel("maxscore") : nullptr;
-    if (score != nullptr) {
-        for (Node* child : board->getChildren()) {
-            if (dynamic_cast<Label*>(child) != nullptr) {
-                child->setVisible(false);
-            }
-        }
-        const int stored = PUtils::getGameMaxScore();
-        int shown = -1;
-        score->schedule(
-            [board, score, best, stored, shown](float) mutable {
-                if (board->getScore() == shown) {
-                    return;
-                }
-                shown = board->getScore();
-                score->setString(std::to_string(shown));
-                if (best != nullptr) {
-                    best->setString(std::to_string(std::max(stored, shown)));
-                }
-            },
-            "score");
-    }
+    scene->addChild(play, 0, kBoardName);
     return scene;
 }
 

@@ -17,7 +17,7 @@ void addFrameworkDemo(const DemoStage& stage);
 // Names of the drawables addFrameworkDemo adds, for tests.
 constexpr const char* kDemoDragTileName = "dragTile";
 constexpr const char* kDemoButtonName = "clickButton";
-// The board's node in the board scene.
+// The play scene's node in the board scene.
 constexpr const char* kBoardName = "board";
 
 // Sets the design resolution for the options (the engine demo keeps its 768 x 1363 stage; the
@@ -29,7 +29,7 @@ engine::Scene* createDesktopScene(const DesktopOptions& options, std::string* er
 // What the program ran, for its closing line: "the demo scene", "the board", "the layout ...".
 std::string describeDesktopScene(const DesktopOptions& options);
 
-// The board with its three dealt pieces on the play layout of the chosen look.
+// The play scene in the chosen look: the tutorial on a first start, else a game.
 engine::Scene* createBoardScene();
 
 // One of the six layouts: a play layout as the play scene places it, or a dialog over its look's

@@ -12,7 +12,8 @@
 #include "DesktopOptions.h"
 #include "GameDemos.h"
 #include "MapHandle.h"
-#include "PuzzleBoardDemo.h"
+#include "P001.h"
+#include "PUtils.h"
 #include "PuzzleLayer.h"
 #include "PuzzleSprite.h"
 #include "backend/testing/GLHarness.h"
@@ -182,33 +183,36 @@ TEST_F(GameDemoTest, EngineDemoTileFollowsTheFingerAndSettlesWhereLetGo) {
     EXPECT_EQ(plays("sound/put."), 1);
 }
 
-// The board on the phone's screen, scaled and placed on the play layout: three dealt pieces, and a
-// piece carried onto the board lands there and scores.
-TEST_F(GameDemoTest, BoardSceneDealsThreePiecesThatCanBePlayed) {
+// The play scene on a phone's screen, scaled as the game scales it: after the tutorial the
+// first tray is dealt, and a piece carried onto the board lands on the cells' centres and scores.
+TEST_F(GameDemoTest, BoardSceneIsThePlaySceneWhosePiecesCanBePlayed) {
+    for (int stage = 1; stage <= 3; ++stage) {
+        PUtils::setNoviceCompleted(stage);
+    }
     DesktopOptions options;
     options.demo = "board";
     std::string error;
     engine::Scene* scene = createDesktopScene(options, &error);
     ASSERT_NE(scene, nullptr) << error;
     harness().runScene(scene);
-    harness().advance(1.0f);
-    auto* demo = dynamic_cast<PuzzleBoardDemo*>(harness().findAnywhere(kBoardName));
-    ASSERT_NE(demo, nullptr);
-    ASSERT_EQ(demo->getTray().size(), 3u);
+    harness().advance(1.5f);
+    auto* play = dynamic_cast<P001*>(harness().findAnywhere(kBoardName));
+    ASSERT_NE(play, nullptr);
+    ASSERT_EQ(play->getPuzzleVector().size(), 3u);
 
-    PuzzleLayer* piece = demo->getTray().front();
+    PuzzleLayer* piece = play->getPuzzleVector().front();
     const CellCoord anchor = piece->getIsPutIntoScenePosition();
     ASSERT_NE(anchor, puzzle::noCell());
     ASSERT_FALSE(piece->getBlocks().empty());
-    const int blocks = static_cast<int>(piece->getBlocks().size());
+    const std::vector<PuzzleSprite*> blocks = piece->getBlocks();
     // Pick the piece up, then carry its blocks over the free cells.
-    Vec2 finger = demo->getSlotPosition(piece->getLayerIndex()) + Vec2(0, 20);
+    Vec2 finger = play->getPointFromIndex(piece->getLayerIndex()) + Vec2(0, 20);
     harness().touchDown(0, finger);
     harness().step();
     finger += Vec2(0, 40);
     harness().touchMove(0, finger);
     harness().step();
-    PuzzleSprite* block = piece->getBlocks().front();
+    PuzzleSprite* block = blocks.front();
     const Vec2 target = MapHandle::getInstance()->getCenterWorldPosFromTileCoordinate(
         anchor + block->getTileCoordinate());
     const Vec2 drop = finger + (target - worldOf(block));
@@ -217,9 +221,16 @@ TEST_F(GameDemoTest, BoardSceneDealsThreePiecesThatCanBePlayed) {
         harness().step();
     }
     harness().touchUp(0, drop);
+    harness().step(4);
+    for (PuzzleSprite* landed : blocks) {
+        const Vec2 centre = MapHandle::getInstance()->getCenterWorldPosFromTileCoordinate(
+            landed->getTileCoordinate());
+        EXPECT_NEAR(worldOf(landed).x, centre.x, 0.01);
+        EXPECT_NEAR(worldOf(landed).y, centre.y, 0.01);
+    }
     harness().advance(1.0f);
-    EXPECT_GE(demo->getScore(), blocks);
-    EXPECT_EQ(demo->getTray().size(), 2u);
+    EXPECT_GE(play->getGameScoreNum(), static_cast<int>(blocks.size()));
+    EXPECT_EQ(play->getPuzzleVector().size(), 2u);
 }
 
 // Each layout loads headless and draws a picture whose middle is covered, not the clear colour.

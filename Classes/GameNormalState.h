@@ -1,0 +1,14 @@
+#pragma once
+
+#include "GameState.h"
+
+// Normal play: the base behaviour only.
+class GameNormalState : public GameState {
+public:
+    static GameNormalState* create();
+
+    int getGameStateType() override { return kTypeNormal; }
+
+protected:
+    GameNormalState() = default;
+};

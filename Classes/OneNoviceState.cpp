@@ -1,0 +1,59 @@
+#include "OneNoviceState.h"
+
+#include "MapHandle.h"
+#include "P001.h"
+#include "PUtils.h"
+#if __has_include("ThemeLayer.h")
+#include "ThemeLayer.h"
+#define ONE_HAS_THEME_LAYER 1
+#endif
+#include "TwoNoviceState.h"
+
+namespace {
+const char* const kBoard = "game/tmx/game_novice_1.tmx";
+const char* const kShape = "Shape018";
+const CellCoord kTarget(3, 4);
+constexpr float kNextGuideDelay = 0.6f;
+}  // namespace
+
+OneNoviceState* OneNoviceState::create() {
+    auto* state = new OneNoviceState();
+    if (!state->init()) {
+        delete state;
+        return nullptr;
+    }
+    state->autorelease();
+    return state;
+}
+
+void OneNoviceState::execute() {
+    GameState::execute();
+    if (scene_ == nullptr) {
+        return;
+    }
+    // The player may pick a look before the first drop.
+#ifdef ONE_HAS_THEME_LAYER
+    if (ThemeLayer* theme = scene_->getGameThemeLayer()) {
+        theme->show();
+    }
+#endif
+    initNoviceNode(kBoard);
+    initBlockLayer(kShape, MapHandle::getInstance()->getCenterWorldPosFromTileCoordinate(kTarget),
+                   true);
+}
+
+void OneNoviceState::doEventNoviceCompletedCallBackBefore() {
+    PUtils::setNoviceCompleted(1);
+    removeGuideLayer();
+}
+
+void OneNoviceState::doEventNoviceCompletedCallBack() {
+    if (scene_ == nullptr) {
+        return;
+    }
+    scene_->setGameScoreNum(0);
+    resetScoreLabelValue();
+    TwoNoviceState* next = TwoNoviceState::create();
+    next->setDelayShowGuideTime(kNextGuideDelay);
+    scene_->setState(next);
+}

@@ -1,0 +1,58 @@
+#include "ThreeNoviceState.h"
+
+#include "FBEventHelper.h"
+#include "GameNormalState.h"
+#include "MapHandle.h"
+#include "P001.h"
+#include "PUtils.h"
+
+namespace {
+const char* const kBoard = "game/tmx/game_novice_3.tmx";
+const char* const kShape = "Shape023";
+const CellCoord kTarget(5, 4);
+}  // namespace
+
+ThreeNoviceState* ThreeNoviceState::create() {
+    auto* state = new ThreeNoviceState();
+    if (!state->init()) {
+        delete state;
+        return nullptr;
+    }
+    state->autorelease();
+    return state;
+}
+
+bool ThreeNoviceState::init() {
+    if (!GameState::init()) {
+        return false;
+    }
+    // The first real game follows the last stage at once.
+    setDelayChangeState(0);
+    return true;
+}
+
+void ThreeNoviceState::execute() {
+    GameState::execute();
+    if (scene_ == nullptr) {
+        return;
+    }
+    initNoviceNode(kBoard);
+    initBlockLayer(kShape, MapHandle::getInstance()->getCenterWorldPosFromTileCoordinate(kTarget),
+                   false);
+}
+
+void ThreeNoviceState::doEventNoviceCompletedCallBack() {
+    if (scene_ == nullptr) {
+        return;
+    }
+    FBEventHelper::logCustomEvent("Tutorial Complete");
+    PUtils::setNoviceCompleted(3);
+    P001* play = scene_;
+    play->initFirstBlockLayer(0);
+    // Last: this state ends here.
+    play->setState(GameNormalState::create());
+}
+
+void ThreeNoviceState::doEventNovice3ResetCallBack() {
+    doEventNoviceCompletedCallBack();
+}
