@@ -218,12 +218,15 @@ TEST_F(PuzzleWorld, TwoLinesShowThePointsAndTheTwoLinePicture) {
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->getDefaultFileName(), "game/icon_day/effect2.png");
     picture->retain();
-    // The pop-up rises 200 points and fades out; the picture goes away.
+    popUp->retain();
+    // The pop-up rises 200 points, fades out and leaves the layout; the picture goes away.
     const float startY = popUp->getPositionY();
     harness.advance(2.0f);
     EXPECT_NEAR(popUp->getPositionY() - startY, 200, 0.5);
     EXPECT_EQ(popUp->getDisplayedOpacity(), 0);
+    EXPECT_EQ(popUp->getParent(), nullptr);
     EXPECT_EQ(picture->getParent(), nullptr);
+    popUp->release();
     picture->release();
 }
 
