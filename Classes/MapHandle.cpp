@@ -1,19 +1,49 @@
 #include "MapHandle.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "FastTmxLayer.h"
 #include "GridAttribute.h"
+#include "PUtils.h"
 #include "PuzzleLayer.h"
 #include "PuzzleNormalState.h"
+#include "PuzzlePlayHost.h"
 #include "PuzzleSprite.h"
 #include "Tiled.h"
 #include "TiledGrid.h"
 #include "TiledMap.h"
+#include "engine/base/Log.h"
+#include "engine/data/BackgroundFileWriter.h"
+#include "engine/data/FileUtils.h"
+#include "engine/data/Plist.h"
 
 namespace {
+
 const CellCoord kBottomLeftCell(0, 7);
 const CellCoord kTopRightCell(7, 0);
+const char* const kLogTag = "ZTUtils";
+
+std::string cellKey(const CellCoord& cell) {
+    char key[64];
+    std::snprintf(key, sizeof key, MapHandle::kSaveCellKey, static_cast<int>(cell.x),
+                  static_cast<int>(cell.y));
+    return key;
+}
+
+std::string slotKey(const char* pattern, int slot) {
+    char key[32];
+    std::snprintf(key, sizeof key, pattern, slot);
+    return key;
+}
+
+// A missing key reads as an empty value (0, false, "").
+const engine::Value& valueOf(const engine::ValueMap& map, const std::string& key) {
+    static const engine::Value kNone;
+    auto it = map.find(key);
+    return it != map.end() ? it->second : kNone;
+}
+
 }  // namespace
 
 void MapHandle::initProperties(TiledMap* map, TiledGrid* grid) {
@@ -25,8 +55,13 @@ Tiled* MapHandle::tiledAt(const CellCoord& cell) const {
     return grid_ != nullptr ? grid_->getTiled(cell) : nullptr;
 }
 
-float MapHandle::mapParentScale() const {
-    return map_ != nullptr && map_->getParent() != nullptr ? map_->getParent()->getScale() : 1.0f;
+engine::Vec2 MapHandle::worldPosInCell(const CellCoord& cell, const engine::Vec2& inCell) const {
+    if (map_ == nullptr || map_->getFastTmxLayer() == nullptr) {
+        return inCell;
+    }
+    // Through the layer's whole transform, so a scaled layout or window moves nothing off centre.
+    FastTmxLayer* layer = map_->getFastTmxLayer();
+    return layer->convertToWorldSpace(layer->getPositionAt(cell) + inCell);
 }
 
 engine::Vec2 MapHandle::getWorldPosFromTileCoordinate(const CellCoord& cell) const {
@@ -38,8 +73,8 @@ CellCoord MapHandle::getTileCoordinateFromWorldPos(const engine::Vec2& worldPos)
 }
 
 engine::Vec2 MapHandle::getCenterWorldPosFromTileCoordinate(const CellCoord& cell) const {
-    const float half = puzzle::kCellSize * mapParentScale() / 2;
-    return getWorldPosFromTileCoordinate(cell) + engine::Vec2(half, half);
+    const float half = puzzle::kCellSize / 2;
+    return worldPosInCell(cell, engine::Vec2(half, half));
 }
 
 engine::Vec2 MapHandle::getLimitLeftWorldPos() const {
@@ -47,8 +82,7 @@ engine::Vec2 MapHandle::getLimitLeftWorldPos() const {
 }
 
 engine::Vec2 MapHandle::getLimitRightWorldPos() const {
-    const float side = puzzle::kCellSize * mapParentScale();
-    return getWorldPosFromTileCoordinate(kTopRightCell) + engine::Vec2(side, side);
+    return worldPosInCell(kTopRightCell, engine::Vec2(puzzle::kCellSize, puzzle::kCellSize));
 }
 
 engine::Size MapHandle::getTilesMapLayerSize() const {
@@ -110,13 +144,14 @@ void MapHandle::resetGridAttribute() {
     }
     for (const auto& entry : grid_->getCells()) {
         Tiled* tiled = entry.second;
+        // A blocked tutorial cell has no block but must not stay blocked in the next game.
+        tiled->setIsOccupancyed(false);
         GridAttribute* attribute = tiled->getGridAttribute();
         PuzzleSprite* block = attribute != nullptr ? attribute->getGridBlock() : nullptr;
         if (block == nullptr) {
             continue;
         }
         attribute->setGridBlock(nullptr);
-        tiled->setIsOccupancyed(false);
         block->removeFromParentAndCleanup(true);
     }
 }
@@ -158,12 +193,109 @@ PuzzleLayer* MapHandle::getBlockLayer(const std::vector<PuzzleLayer*>& pieces, i
     return nullptr;
 }
 
+// ---- Saved game ------------------------------------------------------------------------------
+
+PuzzlePlayHost* MapHandle::findPlayHost() const {
+    engine::Node* layout = map_ != nullptr ? map_->getParent() : nullptr;
+    return layout != nullptr ? dynamic_cast<PuzzlePlayHost*>(layout->getParent()) : nullptr;
+}
+
 void MapHandle::saveData() {
     saveData({});
 }
 
 void MapHandle::saveData(const std::vector<PuzzleSprite*>& leaveOut) {
+    if (grid_ == nullptr) {
+        return;
+    }
+    engine::ValueMap map;
+    for (const auto& entry : grid_->getCells()) {
+        PuzzleSprite* block = getTiledOccupancyedBlockSprite(entry.first);
+        const int colour =
+            block != nullptr && !isExist(leaveOut, block) ? block->getBlockColor() : 0;
+        map.emplace(cellKey(entry.first), engine::Value(colour));
+    }
+    saveBlockLayer(map);
+    // A synced write takes about a frame's budget of a millisecond or more: the disk's part
+    // runs on the writer's thread, and the last save always wins.
+    engine::BackgroundFileWriter::getInstance()->write(PUtils::getSavedPListPath(),
+                                                       engine::Plist::writeMap(map));
     if (saveDataHandler_) {
         saveDataHandler_(leaveOut);
+    }
+}
+
+void MapHandle::saveBlockLayer(engine::ValueMap& map) {
+    PuzzlePlayHost* host = findPlayHost();
+    if (host == nullptr) {
+        return;
+    }
+    const std::vector<PuzzleLayer*> tray = host->getPuzzleVector();
+    for (int slot = 1; slot <= kTraySlots; ++slot) {
+        PuzzleLayer* piece = getBlockLayer(tray, slot);
+        if (piece == nullptr) {
+            continue;
+        }
+        char record[256];
+        std::snprintf(record, sizeof record, "%s,%i,%s,%i,%i", piece->getShapeKey().c_str(),
+                      piece->getBlockLevel(), piece->getLevelKey().c_str(), piece->getLibId(),
+                      piece->getLayerIndex());
+        map[slotKey(kSaveSlotKey, slot)] = engine::Value(record);
+        map[slotKey(kSaveSlotColorKey, slot)] = engine::Value(piece->getShapeColor());
+    }
+    map[kSaveScoreKey] = engine::Value(host->getGameScoreNum());
+    map[kSaveNewRecordKey] = engine::Value(host->getIsNewRecord());
+    map[kSaveBlockInitTimeKey] = engine::Value(host->getBlockInitTime());
+}
+
+void MapHandle::initBlockFromSavePList() {
+    PuzzlePlayHost* host = findPlayHost();
+    if (host == nullptr || grid_ == nullptr || !PUtils::isSavedPListData() ||
+        PUtils::isGameCompleted()) {
+        return;
+    }
+    engine::BackgroundFileWriter::getInstance()->flush();
+    const engine::ValueMap saved =
+        engine::FileUtils::getInstance()->getValueMapFromFile(PUtils::getSavedPListPath());
+    if (saved.empty()) {
+        engine::log(engine::LogPriority::Debug, kLogTag, "%s: %s",
+                    "MapHandle::initBlockFromSavePList",
+                    "the saved game cannot be read; a new game begins");
+        return;
+    }
+    restoreBlocks(saved);
+    for (int slot = 1; slot <= kTraySlots; ++slot) {
+        auto record = saved.find(slotKey(kSaveSlotKey, slot));
+        auto colour = saved.find(slotKey(kSaveSlotColorKey, slot));
+        if (record != saved.end() && colour != saved.end()) {
+            host->initPuzzleLayerFromPList(record->second.asString(), colour->second.asInt(), slot);
+        }
+    }
+    host->resetOnlyOnePuzzleCanPutIntoSceneTips();
+    // A hand-edited negative count would ask for level rows that do not exist.
+    host->setGameScoreNum(std::max(0, valueOf(saved, kSaveScoreKey).asInt()));
+    host->setIsNewRecord(valueOf(saved, kSaveNewRecordKey).asBool());
+    host->setBlockInitTime(std::max(0, valueOf(saved, kSaveBlockInitTimeKey).asInt()));
+    host->setScoreLabelGameScoreNum();
+}
+
+void MapHandle::restoreBlocks(const engine::ValueMap& saved) {
+    engine::Node* layout = map_->getParent();
+    for (const auto& entry : grid_->getCells()) {
+        const CellCoord& cell = entry.first;
+        const int colour = valueOf(saved, cellKey(cell)).asInt();
+        // An occupied cell keeps its block rather than hiding it under a second one.
+        if (colour == 0 || getTileIsOccupancyed(cell)) {
+            continue;
+        }
+        PuzzleSprite* block = PuzzleSprite::create(colour);
+        if (block == nullptr) {
+            continue;
+        }
+        block->setPosition(layout->convertToNodeSpace(getCenterWorldPosFromTileCoordinate(cell)));
+        block->setTileCoordinate(cell);
+        block->setScale(getMapScale());
+        layout->addChild(block, PuzzleLayer::kLandedBlockZOrder);
+        setTileIsOccupancyed(cell, true, block);
     }
 }

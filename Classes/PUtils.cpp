@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "config/FontsTemplate.h"
+#include "engine/data/BackgroundFileWriter.h"
 #include "engine/data/FileUtils.h"
 #include "engine/data/UserDefault.h"
 #include "zt/ZTUtils.h"
@@ -213,12 +214,16 @@ std::string PUtils::getSavedPListPath() {
 }
 
 bool PUtils::isSavedPListData() {
-    return engine::FileUtils::getInstance()->isFileExist(getSavedPListPath());
+    const std::string path = getSavedPListPath();
+    return engine::BackgroundFileWriter::getInstance()->isPending(path) ||
+           engine::FileUtils::getInstance()->isFileExist(path);
 }
 
 void PUtils::deleteSavePList() {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string path = getSavedPListPath();
+    // A save still on its way to the disk would bring the file back.
+    engine::BackgroundFileWriter::getInstance()->discard(path);
     if (files->isFileExist(path)) {
         files->removeFile(path);
     }

@@ -61,6 +61,11 @@ struct World {
         engine::AudioEngine::setBackend(std::make_unique<engine::RecordingAudioBackend>());
         engine::FileUtils::getInstance()->setDefaultResourceRootPath(
             std::string(CRUMBVALE_RESOURCES_DIR) + "/");
+        // Drops save the game: into a folder of the benchmark's, not the player's.
+        std::string folder = "/tmp/crumbvale-bench-rules-XXXXXX";
+        if (mkdtemp(folder.data()) != nullptr) {
+            engine::FileUtils::getInstance()->setWritablePath(folder + "/");
+        }
         engine::Scene* scene = engine::Scene::create();
         play = BenchPlayScene::create();
         scene->addChild(play);

@@ -20,6 +20,7 @@
 #include "config/ConfigLanguageSetting.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioBackend.h"
+#include "engine/data/BackgroundFileWriter.h"
 #include "engine/data/FileUtils.h"
 #include "engine/data/UserDefault.h"
 #include "engine/image/Image.h"
@@ -107,6 +108,8 @@ protected:
             world.reset();
         }
         MapHandle::getInstance()->initProperties(nullptr, nullptr);
+        // Saves still on their way would land in the folder being removed.
+        engine::BackgroundFileWriter::getInstance()->flush();
         Common::sound->clearAllExcept(std::vector<std::string>{});
         ZTUtils::resetSoundForTesting();
         engine::AudioEngine::end();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "config/ConfigLanguageSetting.h"
+#include "engine/data/BackgroundFileWriter.h"
 #include "engine/data/FileUtils.h"
 #include "engine/data/UserDefault.h"
 
@@ -26,6 +27,8 @@ public:
     }
 
     void tearDown() {
+        // Saves still on their way would land in the folder being removed.
+        engine::BackgroundFileWriter::getInstance()->flush();
         ConfigLanguageSetting::release();
         engine::UserDefault::destroyInstance();
         engine::FileUtils::destroyInstance();

@@ -375,6 +375,13 @@ bool FileUtils::writeDataToFile(const void* bytes, size_t size, const std::strin
     }
     purgeCachedEntries();
     std::lock_guard<std::mutex> lock(writeMutex_);
+    return writeFileAtomically(bytes, size, path);
+}
+
+bool FileUtils::writeFileAtomically(const void* bytes, size_t size, const std::string& path) {
+    if (path.empty()) {
+        return false;
+    }
     // One fixed temporary name per target, so a write killed halfway leaves no litter that
     // grows: the next write of the same file replaces it.
     const std::string temp = path + ".tmp";

@@ -62,6 +62,9 @@ public:
     bool writeDataToFile(const Data& data, const std::string& path);
     bool writeDataToFile(const void* bytes, size_t size, const std::string& path);
     bool writeStringToFile(const std::string& text, const std::string& path);
+    // The same replacement without the instance (a writer thread may outlive it); the caller
+    // makes sure no one else writes the same path at the same time.
+    static bool writeFileAtomically(const void* bytes, size_t size, const std::string& path);
 
     // XML property lists. A missing, damaged or wrongly rooted file reads as empty.
     ValueMap getValueMapFromFile(const std::string& filename) const;

@@ -7,6 +7,7 @@
 #include "engine/actions/ActionManager.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
+#include "engine/data/BackgroundFileWriter.h"
 #include "engine/drawables/FontAtlasCache.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/Input.h"
@@ -230,6 +231,8 @@ void Director::setAnimationInterval(float seconds) {
 
 void Director::stopAnimation() {
     animating_ = false;
+    // The app may be suspended or killed from here on: queued saves reach the disk first.
+    BackgroundFileWriter::getInstance()->flush();
 }
 
 void Director::startAnimation() {

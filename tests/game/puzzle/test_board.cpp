@@ -180,4 +180,54 @@ TEST_F(PuzzleWorld, ABoardInAScaledParentStillFindsItsCells) {
     }
 }
 
+// A blocked tutorial cell (occupied, no block) must not follow the player into the next board,
+// where its row and column could never clear.
+TEST_F(PuzzleWorld, ResettingTheBoardAlsoFreesBlockedCells) {
+    setBoard({"#......X", "........", "...##...", "........", "XXXX#XXX", "........", "........",
+              "#......#"});
+    MapHandle::getInstance()->resetGridAttribute();
+    EXPECT_EQ(board(), std::vector<std::string>(8, "........"));
+    // The freed row fills and clears like any other.
+    setBoard({"........", "........", "........", "........", "XXXX.XXX"});
+    dropAt(addPiece("Shape001"), CellCoord(4, 4));
+    harness.advance(1.0f);
+    EXPECT_EQ(board()[4], "........");
+}
+
+// Blocks land on their cell's centre whatever the scale of the layouts above the board (the play
+// scene scales its layouts to the window).
+TEST_F(PuzzleWorld, BlocksLandOnCellCentresUnderScaledAncestors) {
+    struct Case {
+        float scene;
+        float layout;
+        float map;
+    };
+    const Case cases[] = {{1.12f, 1, 1}, {0.7f, 1.25f, 1}, {1, 0.8f, 1}, {1.3f, 1, 0.9f}};
+    MapHandle* handle = MapHandle::getInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scene << " " << c.layout << " " << c.map);
+        handle->resetGridAttribute();
+        play->setScale(c.scene);
+        day->setScale(c.layout);
+        map->setScale(c.map);
+        PuzzleLayer* piece = addPiece("Shape023");
+        dropAt(piece, CellCoord(3, 3));
+        ASSERT_EQ(board()[3], "..XXX...");
+        for (PuzzleSprite* block : piece->getBlocks()) {
+            const CellCoord cell = block->getTileCoordinate();
+            // The centre lies halfway between the cell's bottom-left and top-right corners.
+            const Vec2 corner = handle->getWorldPosFromTileCoordinate(cell);
+            const Vec2 opposite = handle->getWorldPosFromTileCoordinate(cell + CellCoord(1, -1));
+            const Vec2 landed = day->convertToWorldSpace(block->getPosition());
+            EXPECT_NEAR(landed.x, (corner.x + opposite.x) / 2, 0.01f);
+            EXPECT_NEAR(landed.y, (corner.y + opposite.y) / 2, 0.01f);
+            EXPECT_NEAR(centreOf(cell).x, (corner.x + opposite.x) / 2, 0.01f);
+            EXPECT_NEAR(centreOf(cell).y, (corner.y + opposite.y) / 2, 0.01f);
+        }
+        const Vec2 topRight = handle->getWorldPosFromTileCoordinate(CellCoord(8, -1));
+        EXPECT_NEAR(handle->getLimitRightWorldPos().x, topRight.x, 0.01f);
+        EXPECT_NEAR(handle->getLimitRightWorldPos().y, topRight.y, 0.01f);
+    }
+}
+
 }  // namespace

@@ -1,0 +1,72 @@
+#include "engine/data/BackgroundFileWriter.h"
+
+#include "engine/data/FileUtils.h"
+
+namespace engine {
+
+BackgroundFileWriter* BackgroundFileWriter::getInstance() {
+    static BackgroundFileWriter instance;
+    return &instance;
+}
+
+BackgroundFileWriter::~BackgroundFileWriter() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+}
+
+void BackgroundFileWriter::write(const std::string& path, std::string bytes) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queued_[path] = std::move(bytes);
+        // Started on first use, so programs that never save never own a thread.
+        if (!worker_.joinable()) {
+            worker_ = std::thread([this] { run(); });
+        }
+    }
+    wake_.notify_one();
+}
+
+bool BackgroundFileWriter::isPending(const std::string& path) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return writing_ == path || queued_.count(path) != 0;
+}
+
+void BackgroundFileWriter::discard(const std::string& path) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    queued_.erase(path);
+    idle_.wait(lock, [&] { return writing_ != path; });
+}
+
+void BackgroundFileWriter::flush() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [this] { return queued_.empty() && writing_.empty(); });
+}
+
+void BackgroundFileWriter::run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        // What is queued when the process ends is still written.
+        wake_.wait(lock, [this] { return stopping_ || !queued_.empty(); });
+        if (queued_.empty()) {
+            return;
+        }
+        auto next = queued_.begin();
+        writing_ = next->first;
+        const std::string bytes = std::move(next->second);
+        queued_.erase(next);
+        const std::string path = writing_;
+        lock.unlock();
+        FileUtils::writeFileAtomically(bytes.data(), bytes.size(), path);
+        lock.lock();
+        writing_.clear();
+        idle_.notify_all();
+    }
+}
+
+}  // namespace engine

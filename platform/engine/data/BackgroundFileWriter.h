@@ -1,0 +1,45 @@
+#pragma once
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace engine {
+
+// Replaces files atomically on a worker thread, so a save never holds up a frame (a synced
+// write takes about a millisecond on a desktop disk and more on a phone). Per path only the
+// latest bytes matter: a write queued before the previous one started is dropped, so the file
+// always ends with the last state. The director flushes before the app goes to the background,
+// and the instance flushes when the process ends.
+class BackgroundFileWriter {
+public:
+    static BackgroundFileWriter* getInstance();
+
+    // Queues the bytes to replace the file at `path` (an absolute path in an existing folder).
+    void write(const std::string& path, std::string bytes);
+    // Whether a write of the path is queued or under way.
+    bool isPending(const std::string& path) const;
+    // Forgets a queued write of the path and waits for one under way (before the file is
+    // removed, so no late write brings it back).
+    void discard(const std::string& path);
+    // Returns once every queued write is on disk (or has failed with its log line).
+    void flush();
+
+    ~BackgroundFileWriter();
+
+private:
+    BackgroundFileWriter() = default;
+    void run();
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::map<std::string, std::string> queued_;
+    std::string writing_;  // the path under way, empty when idle
+    bool stopping_ = false;
+    std::thread worker_;
+};
+
+}  // namespace engine
