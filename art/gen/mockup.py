@@ -17,6 +17,7 @@ import board  # noqa: E402
 import layout  # noqa: E402
 import ui  # noqa: E402
 import common  # noqa: E402
+import guide  # noqa: E402
 
 W, H = 768, 1363
 BOARD = ["........", "..3.....", ".33..1..", "..4..11.", "..44.5..", "2.6655..", "226655.1", "22.2.111"]
@@ -141,15 +142,15 @@ def tutorial():
     mask = (f'<mask id="holes" maskUnits="userSpaceOnUse" x="0" y="0" width="{W}" height="{H}">'
             f'<rect width="{W}" height="{H}" fill="#fff"/>'
             f'<g filter="url(#blk)">'
-            + place(common.piece_hole(), piece[0], piece[1] + 3, "ph", 0.45, anchor=(0.5, 1))
-            + place(common.target_hole(), target[0], target[1], "th", anchor=(0.5, 0.5))
+            + place(guide.piece_hole(), piece[0], piece[1] + 3, "ph", 0.45, anchor=(0.5, 1))
+            + place(guide.target_hole(), target[0], target[1], "th", anchor=(0.5, 0.5))
             + "</g></mask>")
     out += f"<defs>{black}{mask}</defs>"
     out += f'<rect width="{W}" height="{H}" fill="#000" opacity="0.59" mask="url(#holes)"/>'
-    out += place(common.target_glow(), target[0], target[1], "tg", anchor=(0.5, 0.5))
+    out += place(guide.target_glow(), target[0], target[1], "tg", anchor=(0.5, 0.5))
     cx, cy = target[0] - 120, target[1] + 10
-    out += place(common.touch_circle(), cx, cy, "tc", 0.7, anchor=(0.5, 0.5))
-    out += place(common.tap_finger(), cx + 80, cy + 90, "tf", 0.8, anchor=(0.5, 0.5))
+    out += place(guide.touch_circle(), cx, cy, "tc", 0.7, anchor=(0.5, 0.5))
+    out += place(guide.tap_finger(), cx + 80, cy + 90, "tf", 0.8, anchor=(0.5, 0.5))
     return out
 
 
