@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "Common.h"
+#include "GameState.h"
+#include "P001.h"
 #include "PUtils.h"
 #include "PuzzleSound.h"
 #include "PuzzleSprite.h"
@@ -167,5 +169,12 @@ void ThemeLayer::pickItem(ThemeItem* item) {
 }
 
 void ThemeLayer::resetSceneFromTheme() {
-    // The play scene's part arrives with the play scene.
+    auto* scene = dynamic_cast<P001*>(getParent());
+    if (scene == nullptr) {
+        return;
+    }
+    scene->resetPuzzleLayerPositionFromTheme();
+    if (GameState* state = scene->getState()) {
+        state->resetGameTextureAndPosFromTheme();
+    }
 }
