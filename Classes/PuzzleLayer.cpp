@@ -216,7 +216,7 @@ std::string PuzzleLayer::getShaperKeyFromLibId(int libId) {
         return "Shape001";
     }
     for (size_t i = 1; i < keys.size(); ++i) {
-        size_t j = static_cast<size_t>(lrand48() % static_cast<long>(i + 1));
+        size_t j = static_cast<size_t>(ZTUtils::randomInt(static_cast<int>(i + 1)));
         if (j != i) {
             std::swap(keys[i], keys[j]);
         }
@@ -676,8 +676,8 @@ void PuzzleLayer::initAddScoreLabel(int points, int lines) {
         label->setPosition(map->getPosition());
     }
     if (!clearedOwn_.empty()) {
-        PuzzleSprite* block =
-            clearedOwn_[static_cast<size_t>(lrand48() % static_cast<long>(clearedOwn_.size()))];
+        PuzzleSprite* block = clearedOwn_[static_cast<size_t>(
+            ZTUtils::randomInt(static_cast<int>(clearedOwn_.size())))];
         const engine::Vec2 world = worldPositionOf(block);
         label->setPosition(parent->convertToNodeSpace(world));
         playExtraEffectIfClean(lines, world);

@@ -18,6 +18,7 @@
 #include "backend/testing/Harness.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioBackend.h"
+#include "engine/base/Random.h"
 #include "engine/data/FileUtils.h"
 #include "engine/scene/Scene.h"
 
@@ -101,9 +102,9 @@ struct World {
 
     void occupyRandomHalf(unsigned seed) {
         clearBoard();
-        srand48(seed);
+        engine::Random::seed(seed);
         for (const auto& entry : grid->getCells()) {
-            if (lrand48() % 2 == 0) {
+            if (engine::Random::next() % 2 == 0) {
                 MapHandle::getInstance()->setTileIsOccupancyed(entry.first, true, nullptr);
             }
         }

@@ -134,7 +134,7 @@ public:
         std::vector<std::string> files;
         split(row->Files, ":", files);
         const int count = static_cast<int>(files.size());
-        const int drawn = static_cast<int>(lrand48() % count);
+        const int drawn = ZTUtils::randomInt(count);
         auto stored = pickIndex_.find(key);
         if (row->PlayMode == "Order") {
             if (stored == pickIndex_.end()) {
@@ -162,7 +162,8 @@ public:
                     others.push_back(i);
                 }
             }
-            const int pick = others[static_cast<std::size_t>(lrand48()) % others.size()];
+            const int pick = others[static_cast<std::size_t>(
+                ZTUtils::randomInt(static_cast<int>(others.size())))];
             stored->second = pick;
             return files[static_cast<std::size_t>(pick)];
         }

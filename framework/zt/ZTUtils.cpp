@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/base/Log.h"
+#include "engine/base/Random.h"
 #include "engine/data/FileUtils.h"
 #include "engine/data/UserDefault.h"
 #include "engine/drawables/ParticleSystem.h"
@@ -34,6 +35,7 @@ struct State {
     std::string packageId;
     std::function<int64_t()> clock;
     std::map<std::string, int64_t> lastClicks;
+    bool seedPinned = false;
 };
 
 State& state() {
@@ -198,19 +200,27 @@ void ZTUtils::resetForTesting() {
     s.started = false;
     s.packageId.clear();
     s.lastClicks.clear();
+    s.seedPinned = false;
 }
 
 // ---- Random numbers and time ----------------------------------------------------------------
 
 void ZTUtils::randomize() {
-    srand48(static_cast<long>(std::time(nullptr)));
+    if (!state().seedPinned) {
+        engine::Random::seed(static_cast<long>(std::time(nullptr)));
+    }
+}
+
+void ZTUtils::setRandomSeed(long seed) {
+    engine::Random::seed(seed);
+    state().seedPinned = true;
 }
 
 int ZTUtils::randomInt(int n) {
     if (n == 0) {
         return 0;
     }
-    return static_cast<int>(lrand48() % n);
+    return static_cast<int>(engine::Random::next() % n);
 }
 
 int64_t ZTUtils::millisecond() {

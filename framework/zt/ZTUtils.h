@@ -42,8 +42,12 @@ public:
 
     // ---- Random numbers and time ------------------------------------------------------------
 
+    // Seeds the game's one random source (engine::Random) from the clock, unless a seed was set.
     static void randomize();
-    // 0 when n is 0, else lrand48() % n.
+    // A fixed seed (a replay, a test): the same seed and moves give the same game, and later
+    // randomize() calls keep it. resetForTesting() lets the clock seed again.
+    static void setRandomSeed(long seed);
+    // 0 when n is 0, else the remainder of the next draw (0 .. 2^31 - 1, as lrand48) by n.
     static int randomInt(int n);
     // Wall-clock milliseconds (64-bit).
     static int64_t millisecond();

@@ -1,9 +1,9 @@
 #include "engine/drawables/ParticleSystem.h"
 
 #include <cmath>
-#include <random>
 
 #include "engine/base/Log.h"
+#include "engine/base/Random.h"
 #include "engine/data/FileUtils.h"
 #include "engine/image/Image.h"
 #include "engine/renderer/Renderer.h"
@@ -16,11 +16,6 @@ namespace {
 
 constexpr const char* kTag = "ParticleSystem";
 constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
-
-std::mt19937& seedSource() {
-    static std::mt19937 source{std::random_device{}()};
-    return source;
-}
 
 std::string folderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -84,7 +79,7 @@ ParticleSystem::ParticleSystem() = default;
 ParticleSystem::~ParticleSystem() = default;
 
 void ParticleSystem::setDefaultSeed(uint32_t seed) {
-    seedSource().seed(seed);
+    Random::seed(static_cast<long>(seed));
 }
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
@@ -149,7 +144,7 @@ bool ParticleSystem::initWithConfig(const ParticleSystemConfig& config, Texture2
     if (!Node::init()) {
         return false;
     }
-    simulation_ = ParticleSystemSimulation(config, seedSource()());
+    simulation_ = ParticleSystemSimulation(config, static_cast<uint32_t>(Random::next()));
     blend_ = config.blend;
     texture_ = texture;
     updateBlend();

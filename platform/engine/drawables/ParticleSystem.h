@@ -36,7 +36,7 @@ public:
     bool initWithConfig(const ParticleSystemConfig& config, Texture2D* texture);
 
     // The seed of the particles' random numbers; a system that is not given one takes the next
-    // value of a process-wide sequence (which setDefaultSeed restarts, for replays).
+    // draw of the project's one random source (engine::Random), which setDefaultSeed seeds.
     void setRandomSeed(uint32_t seed) { simulation_.setSeed(seed); }
     static void setDefaultSeed(uint32_t seed);
 

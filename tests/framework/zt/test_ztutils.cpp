@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Random.h"
 #include "zt/ZTUtils.h"
 
 namespace {
@@ -172,18 +173,37 @@ TEST(ZTUtilsAngles, SubDegreeIsTheShortWayRound) {
 
 TEST(ZTUtilsRandom, RandomIntStaysBelowN) {
     EXPECT_EQ(ZTUtils::randomInt(0), 0);
-    srand48(7);
+    ZTUtils::setRandomSeed(7);
     for (int i = 0; i < 200; ++i) {
         const int r = ZTUtils::randomInt(6);
         EXPECT_GE(r, 0);
         EXPECT_LT(r, 6);
         EXPECT_EQ(ZTUtils::randomInt(1), 0);
     }
-    // Seeded alike, drawn alike: games replay.
-    srand48(42);
+    // Seeded alike, drawn alike: games replay, and the clock does not take a set seed over.
+    ZTUtils::setRandomSeed(42);
     const int first = ZTUtils::randomInt(1000);
-    srand48(42);
+    ZTUtils::setRandomSeed(42);
+    ZTUtils::randomize();
     EXPECT_EQ(ZTUtils::randomInt(1000), first);
+    ZTUtils::resetForTesting();
+}
+
+// The one source draws what lrand48 would, but from a state of its own.
+TEST(ZTUtilsRandom, TheOneSourceDrawsAsLrand48) {
+    for (long seed : {0L, 1L, 42L, 20261225L, -5L}) {
+        SCOPED_TRACE(seed);
+        srand48(seed);
+        std::vector<long> expected;
+        for (int i = 0; i < 50; ++i) {
+            expected.push_back(lrand48());
+        }
+        engine::Random::seed(seed);
+        for (int i = 0; i < 50; ++i) {
+            srand48(i);  // someone else's use of lrand48 does not move ours
+            ASSERT_EQ(engine::Random::next(), expected[static_cast<size_t>(i)]) << i;
+        }
+    }
 }
 
 class ZTUtilsClickGuard : public ::testing::Test {

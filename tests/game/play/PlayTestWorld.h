@@ -45,7 +45,7 @@ protected:
         ZTUtils::start();
         SorvaneHelper::configure({});
         MapHandle::getInstance()->setChartBoostType(PBase::kAdsReasonGameOver);
-        srand48(7);
+        ZTUtils::setRandomSeed(7);
         PUtils::setGameTheme(GameTheme::Day);
     }
 

@@ -94,7 +94,7 @@ TEST_F(PuzzleWorld, TheRunningCounterPicksTheLevelRow) {
 }
 
 TEST_F(PuzzleWorld, RandomPiecesComeFromTheirRowsLibrariesAndColours) {
-    srand48(7);
+    ZTUtils::setRandomSeed(7);
     std::map<int, std::set<int>> libsByRow;
     std::set<std::string> shapes;
     std::set<int> colours;
@@ -125,6 +125,32 @@ TEST_F(PuzzleWorld, ALibraryWithoutShapesGivesTheSingleBlock) {
     }
     EXPECT_EQ(seen, (std::set<std::string>{"Shape004", "Shape005", "Shape006", "Shape007",
                                            "Shape008", "Shape009"}));
+}
+
+// Pieces, colours, shape picks, pop-up spots and sound picks all draw from the one seeded
+// source, so a seed and the same moves give the same game.
+TEST_F(PuzzleWorld, TheSameSeedDealsTheSamePiecesAndColours) {
+    auto deal = [this](long seed) {
+        ZTUtils::setRandomSeed(seed);
+        std::vector<std::string> dealt;
+        for (int level = 1; level <= 45; ++level) {
+            PuzzleLayer* piece =
+                PuzzleLayer::create(level, level % 4 == 0 ? GameDiffic::Hard : GameDiffic::Normal);
+            EXPECT_NE(piece, nullptr);
+            if (piece == nullptr) {
+                continue;
+            }
+            dealt.push_back(piece->getShapeKey() + " " + std::to_string(piece->getShapeColor()));
+            // What else a game draws between two pieces.
+            Common::sound->play("Common:put");
+            dealt.push_back(piece->getShaperKeyFromLibId(3));
+        }
+        return dealt;
+    };
+    const std::vector<std::string> first = deal(2026);
+    EXPECT_EQ(deal(2026), first);
+    EXPECT_NE(deal(2027), first);
+    ZTUtils::resetForTesting();
 }
 
 }  // namespace
