@@ -5,6 +5,8 @@
 namespace BuildSettings {
 
 constexpr const char* kAppId = "xxxxxx";
+// The app's id at the social network, handed to the host with every shared picture.
+constexpr const char* kFacebookAppId = "xxxxxx";
 constexpr const char* kPackageId = "com.crumbvale.puzzle";
 constexpr const char* kStoreShortLink = "https://crumbvale.example/get";
 constexpr const char* kStoreDetailsAddress = "https://play.google.com/store/apps/details?id=";
