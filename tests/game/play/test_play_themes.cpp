@@ -7,6 +7,7 @@
 #include "PlayTestWorld.h"
 #include "ThemeItem.h"
 #include "ThemeLayer.h"
+#include "engine/data/UserDefault.h"
 #include "engine/drawables/Sprite.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerCustom.h"
@@ -21,6 +22,22 @@ using engine::Vec2;
 
 const char* const kDayFolder = "/icon_day/";
 const char* const kNightFolder = "/icon_night/";
+
+// Pictures from `folder` that a visible node (with all its ancestors) shows.
+void collect(engine::Node* node, const char* folder, std::vector<std::string>* out) {
+    if (!node->isVisible()) {
+        return;
+    }
+    if (auto* sprite = dynamic_cast<engine::Sprite*>(node)) {
+        const engine::Texture2D* texture = sprite->getTexture();
+        if (texture != nullptr && texture->getPath().find(folder) != std::string::npos) {
+            out->push_back(texture->getPath().substr(texture->getPath().find("game/")));
+        }
+    }
+    for (engine::Node* child : node->getChildren()) {
+        collect(child, folder, out);
+    }
+}
 
 class PlayThemes : public PlayWorld {
 protected:
@@ -62,21 +79,6 @@ protected:
         std::vector<std::string> wrong;
         collect(scene, day ? kNightFolder : kDayFolder, &wrong);
         return wrong;
-    }
-
-    static void collect(engine::Node* node, const char* folder, std::vector<std::string>* out) {
-        if (!node->isVisible()) {
-            return;
-        }
-        if (auto* sprite = dynamic_cast<engine::Sprite*>(node)) {
-            const engine::Texture2D* texture = sprite->getTexture();
-            if (texture != nullptr && texture->getPath().find(folder) != std::string::npos) {
-                out->push_back(texture->getPath().substr(texture->getPath().find("game/")));
-            }
-        }
-        for (engine::Node* child : node->getChildren()) {
-            collect(child, folder, out);
-        }
     }
 
     void expectTrayInItsSlots() const {
@@ -184,6 +186,31 @@ TEST_F(PlayThemes, APreviewAndAClearAtNightShowOnlyNightPictures) {
         ASSERT_TRUE(wrong.empty()) << "clear, frame " << frame << ": " << wrong.front();
     }
     EXPECT_EQ(board()[0], "........") << "the row was cleared";
+}
+
+// A first start: the tutorial opens the panel over a night board, with the marker on the night
+// row; picking the day turns the tutorial board and its piece to the day look.
+TEST_F(PlayWorld, AFreshInstallStartsAtNightWithThePanelOpen) {
+    engine::UserDefault::getInstance()->deleteValueForKey(PUtils::kKeyGameTheme);
+    start();
+    harness.advance(1.0f);
+    ThemeLayer* panel = play->getGameThemeLayer();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(PUtils::getGameTheme(), static_cast<int>(GameTheme::Night));
+    EXPECT_TRUE(panel->isAtShownPosition());
+    auto* dayRow = dynamic_cast<ThemeItem*>(panel->getItemScroll()->getItem(0)->getContentNode());
+    auto* nightRow = dynamic_cast<ThemeItem*>(panel->getItemScroll()->getItem(1)->getContentNode());
+    EXPECT_FALSE(dayRow->getMarker()->isVisible());
+    EXPECT_TRUE(nightRow->getMarker()->isVisible());
+
+    const engine::Size size = dayRow->getPicture()->getContentSize();
+    harness.tap(dayRow->getPicture()->convertToWorldSpace(Vec2(size.width / 2, size.height / 2)));
+    harness.advance(0.6f);
+    EXPECT_EQ(PUtils::getGameTheme(), static_cast<int>(GameTheme::Day));
+    EXPECT_TRUE(panel->isAtHiddenPosition());
+    std::vector<std::string> wrong;
+    collect(scene, kNightFolder, &wrong);
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " pictures, first " << wrong.front();
 }
 
 }  // namespace
