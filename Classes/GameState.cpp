@@ -4,10 +4,7 @@
 #include <memory>
 
 #include "Common.h"
-#if __has_include("GuideLayer.h")
 #include "GuideLayer.h"
-#define GS_HAS_GUIDE 1
-#endif
 #include "MapHandle.h"
 #include "P001.h"
 #include "PUtils.h"
@@ -115,12 +112,10 @@ void GameState::onExit() {
 }
 
 void GameState::removeGuideLayer() {
-#ifdef GS_HAS_GUIDE
     if (guideLayer_ != nullptr) {
         guideLayer_->removeFromParentAndCleanup(true);
         guideLayer_ = nullptr;
     }
-#endif
 }
 
 void GameState::removeNoviceBlockLayer() {
@@ -150,11 +145,9 @@ int GameState::getRandomColor() {
 }
 
 void GameState::beginPlayNovice() {
-#ifdef GS_HAS_GUIDE
     if (guideLayer_ != nullptr) {
         guideLayer_->playNoviceAction();
     }
-#endif
 }
 
 // ---- Layout for the theme ---------------------------------------------------------------------
@@ -389,7 +382,6 @@ void GameState::initBlockLayer(const std::string& shapeKey, const engine::Vec2& 
         piece->setMoveAble(false);
         piece->setVisible(false);
     });
-#ifdef GS_HAS_GUIDE
     piece->setTouchAbleCallBack([this] {
         if (guideLayer_ != nullptr) {
             guideLayer_->onBlockLayerTouchAble();
@@ -400,13 +392,11 @@ void GameState::initBlockLayer(const std::string& shapeKey, const engine::Vec2& 
             guideLayer_->onBlockLayerMoveBack();
         }
     });
-#endif
     piece->setName(kNoviceBlockName);
     day->addChild(piece, kNoviceBlockZOrder);
     piece->saveCurrentProperties();
     noviceBlockLayer_ = piece;
 
-#ifdef GS_HAS_GUIDE
     if (withGuide) {
         removeGuideLayer();
         GuideLayer* guide = GuideLayer::create(piece, target);
@@ -419,10 +409,6 @@ void GameState::initBlockLayer(const std::string& shapeKey, const engine::Vec2& 
         guide->resetRender();
         guideLayer_ = guide;
     }
-#else
-    (void)target;
-    (void)withGuide;
-#endif
 }
 
 // ---- Game over --------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "MapHandle.h"
+#include "P001.h"
 #include "PUtils.h"
 #include "PuzzleLayer.h"
 #include "TiledMap.h"
@@ -305,6 +306,12 @@ Rect GuideLayer::getPieceHoleRectInWorld() const {
 // ---- Helpers ---------------------------------------------------------------------------------
 
 Vec2 GuideLayer::trayPointOfPiece() const {
+    for (Node* n = piece_->getParent(); n != nullptr; n = n->getParent()) {
+        if (auto* play = dynamic_cast<P001*>(n)) {
+            return play->getPointFromIndex(piece_->getLayerIndex());
+        }
+    }
+    // Outside a play scene the piece stands where it was put.
     return piece_->getPositionWorld();
 }
 
