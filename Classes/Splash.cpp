@@ -1,13 +1,11 @@
 #include "Splash.h"
 
+#include "P001.h"
+
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "zt/ZTUtils.h"
-#if __has_include("P001.h")
-#include "P001.h"
-#define CRUMBVALE_HAVE_PLAY_SCENE 1
-#endif
 
 namespace {
 
@@ -20,11 +18,7 @@ engine::Node* buildPlaySceneNode() {
     if (builderSlot()) {
         return builderSlot()();
     }
-#ifdef CRUMBVALE_HAVE_PLAY_SCENE
     return P001::createSceneNode(nullptr);
-#else
-    return nullptr;
-#endif
 }
 
 }  // namespace

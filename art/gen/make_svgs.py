@@ -11,12 +11,13 @@ sys.path.insert(0, HERE)
 import board  # noqa: E402
 import common  # noqa: E402
 import guide  # noqa: E402
+import launch  # noqa: E402
 import layout  # noqa: E402
 import particles  # noqa: E402
 import tiles  # noqa: E402
 import ui  # noqa: E402
 
-MODULES = [tiles, board, ui, layout, common, guide, particles]
+MODULES = [tiles, board, ui, layout, common, guide, particles, launch]
 
 
 def main():

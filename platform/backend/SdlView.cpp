@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/Application.h"
 #include "engine/base/Log.h"
 #include "engine/events/Input.h"
 #include "engine/renderer/gl/GLDevice.h"
@@ -227,6 +228,40 @@ int SdlView::fingerId(SDL_FingerID finger, bool create) {
     return id;
 }
 
+// A minimised or hidden window is an app in the background, as on a phone. Losing the focus is
+// not: the game stays on screen beside the window in use, like a phone's split screen.
+void SdlView::handleWindowEvent(Uint8 what) {
+    Application& app = Application::getInstance();
+    switch (what) {
+        case SDL_WINDOWEVENT_CLOSE:
+            open_ = false;
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            if (app.isLaunched() && !app.isInBackground()) {
+                ENGINE_LOGI(TAG, "window %s: the game goes to the background",
+                            what == SDL_WINDOWEVENT_MINIMIZED ? "minimised" : "hidden");
+                app.enterBackground();
+            }
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+            if (app.isLaunched() && app.isInBackground() && !isMinimised()) {
+                ENGINE_LOGI(TAG, "window back on screen: the game returns to the foreground");
+                app.enterForeground();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+bool SdlView::isMinimised() const {
+    const Uint32 flags = window_ != nullptr ? SDL_GetWindowFlags(window_) : 0;
+    return (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+}
+
 void SdlView::handleEvent(const SDL_Event& event) {
     Input* in = input();
     switch (event.type) {
@@ -234,9 +269,7 @@ void SdlView::handleEvent(const SDL_Event& event) {
             open_ = false;
             break;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-                open_ = false;
-            }
+            handleWindowEvent(event.window.event);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:

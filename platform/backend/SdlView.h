@@ -33,7 +33,8 @@ struct SdlViewOptions {
 
 // An SDL2 window (x11 or wayland) or an offscreen surface with a GL ES 2.0 context of 8-bit
 // RGBA, 24-bit depth and 8-bit stencil. Translates SDL input into the director's Input: the
-// mouse is finger 0, SDL touch events are fingers 1 and up, Escape is BACK.
+// mouse is finger 0, SDL touch events are fingers 1 and up, Escape is BACK. Minimising or hiding
+// the window sends the launched application to the background, restoring it brings it back.
 class SdlView : public View {
 public:
     // Null (with the reason logged) when SDL or the context cannot start.
@@ -65,6 +66,9 @@ private:
     // Window coordinates -> frame pixels (HiDPI drawables are larger than the window).
     void toFramePixels(float wx, float wy, float* px, float* py) const;
     int fingerId(SDL_FingerID finger, bool create);
+    // Window shown, hidden, minimised, restored, closed: the app's lifecycle on the desktop.
+    void handleWindowEvent(Uint8 what);
+    bool isMinimised() const;
 
     SdlViewOptions options_;
     SDL_Window* window_ = nullptr;

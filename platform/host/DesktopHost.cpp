@@ -74,8 +74,14 @@ bool DesktopHost::actionVoid(int code, const std::string& text) {
         case code::kClearLocalNotifications:
             clearNotifications();
             break;
+        case code::kRating:
+            rate(text);
+            break;
         default:
-            break;  // advertisements, rating and the rest have no desktop counterpart
+            break;  // advertisements and the rest have no desktop counterpart
+    }
+    if (listener_) {
+        listener_(code, text);
     }
     return true;
 }
@@ -129,7 +135,7 @@ bool DesktopHost::logSocialEvent(const std::string& name, const std::string& par
 void DesktopHost::share(const std::string& text) {
     const std::size_t first = text.find('|');
     if (first == std::string::npos) {
-        ENGINE_LOGD(kLogTag, "share: no picture in \"%s\"", text.c_str());
+        print("Share: the request names no picture");
         return;
     }
     const std::size_t second = text.find('|', first + 1);
@@ -138,20 +144,36 @@ void DesktopHost::share(const std::string& text) {
     const std::string name = baseName(source);
     engine::FileUtils* files = engine::FileUtils::getInstance();
     if (name.empty() || name == "." || name == ".." || !files->isFileExist(source)) {
-        ENGINE_LOGD(kLogTag, "share: no picture at \"%s\"", source.c_str());
+        print("Share: no picture at \"" + source + "\"");
         return;
     }
     const std::string folder = outputFolderPath();
     if (!files->isDirectoryExist(folder) && !files->createDirectory(folder)) {
-        ENGINE_LOGD(kLogTag, "share: cannot create %s", folder.c_str());
+        print("Share: cannot make the folder " + folder + " for " + source);
         return;
     }
     const std::string target = folder + name;
     if (!files->writeDataToFile(files->getDataFromFile(source), target)) {
-        ENGINE_LOGD(kLogTag, "share: cannot write %s", target.c_str());
+        print("Share: cannot copy " + source + " to " + target);
         return;
     }
     print("Shared picture: " + target);
+}
+
+// The text is "a,b,store address,flag"; flag 1 asks for the prompt now, 0 only lets the host
+// check on start-up whether it is time (a desktop never is).
+void DesktopHost::rate(const std::string& text) {
+    const std::size_t last = text.find_last_of(',');
+    const bool now = last != std::string::npos && text.substr(last + 1) == "1";
+    if (!now) {
+        ENGINE_LOGD(kLogTag, "rating check on start-up: %s", text.c_str());
+        return;
+    }
+    const std::size_t before = last == 0 ? std::string::npos : text.find_last_of(',', last - 1);
+    const std::string store =
+        before == std::string::npos ? std::string() : text.substr(before + 1, last - before - 1);
+    print("Rate prompt: a phone would ask the player to rate the game" +
+          (store.empty() ? std::string() : " (store page " + store + ")"));
 }
 
 void DesktopHost::addNotification(const std::string& text) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "host/Host.h"
 
@@ -28,8 +29,13 @@ public:
     // Where printed lines go (stdout by default).
     using Printer = std::function<void(const std::string& line)>;
 
+    // Told of every action after the host has handled it (the program acts on a few).
+    using ActionListener = std::function<void(int code, const std::string& text)>;
+
     DesktopHost();
     explicit DesktopHost(Settings settings, Printer printer = nullptr);
+
+    void setActionListener(ActionListener listener) { listener_ = std::move(listener); }
 
     bool actionVoid(int code, const std::string& text) override;
     bool actionVoidCallback(int code, int value, const std::string& text) override;
@@ -47,9 +53,11 @@ private:
     void share(const std::string& text);
     void addNotification(const std::string& text);
     void clearNotifications();
+    void rate(const std::string& text);
 
     Settings settings_;
     Printer printer_;
+    ActionListener listener_;
 };
 
 }  // namespace host

@@ -9,6 +9,7 @@
 
 #include "backend/SdlView.h"
 #include "backend/testing/GLHarness.h"
+#include "engine/base/Application.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerKeyboard.h"
 #include "engine/events/EventListenerTouchAllAtOnce.h"
@@ -159,6 +160,40 @@ TEST_F(SdlViewTest, QuitEndsThePolling) {
     send(quit);
     EXPECT_FALSE(gl->view()->isOpen());
     EXPECT_FALSE(gl->view()->pollEvents());
+}
+
+// Minimising or hiding the window is the app going to the background; restoring or showing it
+// brings it back. Nothing happens before the launch.
+TEST_F(SdlViewTest, MinimiseAndRestoreAreBackgroundAndForeground) {
+    struct Recorder : ApplicationDelegate {
+        std::vector<std::string>* log;
+        bool onLaunched() override { return true; }
+        void onEnterBackground() override { log->push_back("background"); }
+        void onEnterForeground() override { log->push_back("foreground"); }
+    } recorder;
+    recorder.log = &log;
+    Application& app = Application::getInstance();
+    app.setDelegate(&recorder);
+    auto window = [](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        return e;
+    };
+    send(window(SDL_WINDOWEVENT_MINIMIZED));  // not launched yet
+    ASSERT_TRUE(app.launch());
+    send(window(SDL_WINDOWEVENT_FOCUS_LOST));  // still on screen: no change
+    send(window(SDL_WINDOWEVENT_MINIMIZED));
+    send(window(SDL_WINDOWEVENT_HIDDEN));
+    send(window(SDL_WINDOWEVENT_RESTORED));
+    send(window(SDL_WINDOWEVENT_EXPOSED));
+    send(window(SDL_WINDOWEVENT_HIDDEN));
+    send(window(SDL_WINDOWEVENT_SHOWN));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"background", "foreground", "background", "foreground"}));
+    send(window(SDL_WINDOWEVENT_CLOSE));
+    EXPECT_FALSE(gl->view()->pollEvents());
+    app.setDelegate(nullptr);
 }
 
 // The context the game asks for: 8-bit RGBA with 24-bit depth and 8-bit stencil.

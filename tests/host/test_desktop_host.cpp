@@ -73,12 +73,33 @@ TEST_F(DesktopHostTest, ShareCopiesThePictureToTheOutputFolder) {
     EXPECT_EQ(files->getStringFromFile(copy), "png bytes");
     EXPECT_EQ(printed, std::vector<std::string>{"Shared picture: " + copy});
 
-    // A missing picture or a text without one shares nothing.
+    // A missing picture or a text without one shares nothing, and says which picture it was.
     printed.clear();
     desktop.actionVoid(code::kSharePhoto, "appid|" + folder + "none.png|x");
     desktop.actionVoid(code::kSharePhoto, "no separators");
     desktop.actionVoid(code::kSharePhoto, "appid||x");
-    EXPECT_TRUE(printed.empty());
+    EXPECT_EQ(printed, (std::vector<std::string>{"Share: no picture at \"" + folder + "none.png\"",
+                                                 "Share: the request names no picture",
+                                                 "Share: no picture at \"\""}));
+}
+
+TEST_F(DesktopHostTest, TheRatePromptPrintsALineAndTheProgramHearsEveryAction) {
+    host::DesktopHost desktop = makeHost();
+    std::vector<std::string> heard;
+    desktop.setActionListener([&heard](int code, const std::string& text) {
+        heard.push_back(std::to_string(code) + " " + text);
+    });
+    // The start-up check is the host's own business; the first-time prompt is shown.
+    desktop.actionVoid(code::kRating, ",,https://crumbvale.example/get,0");
+    desktop.actionVoid(code::kRating, ",,https://crumbvale.example/get,1");
+    desktop.actionVoid(code::kSplashFinished, "");
+    desktop.actionVoid(code::kBackKey, "");
+    EXPECT_EQ(printed, (std::vector<std::string>{
+                           "Rate prompt: a phone would ask the player to rate the game (store "
+                           "page https://crumbvale.example/get)"}));
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"22 ,,https://crumbvale.example/get,0",
+                                        "22 ,,https://crumbvale.example/get,1", "14 ", "16 "}));
 }
 
 TEST_F(DesktopHostTest, RemindersAreKeptInAFileUntilCleared) {

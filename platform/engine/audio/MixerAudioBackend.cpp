@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "engine/base/Log.h"
 #include "engine/data/FileUtils.h"
@@ -44,6 +48,45 @@ int mixerVolume(float gain) {
     return static_cast<int>(std::lround(gain * MIX_MAX_VOLUME));
 }
 
+// No sound card: ALSA's library would print its own complaints before our one line says so.
+bool hasNoSoundCard() {
+    std::FILE* cards = std::fopen("/proc/asound/cards", "r");
+    if (cards == nullptr) {
+        return true;
+    }
+    char line[128] = {};
+    const bool none = std::fgets(line, sizeof line, cards) == nullptr ||
+                      std::strstr(line, "no soundcards") != nullptr;
+    std::fclose(cards);
+    return none;
+}
+
+// SDL's own choice, except that without a sound card only the sound servers are tried (one
+// may still play over the network); SDL_AUDIODRIVER, when set, always decides.
+bool initAudioDriver(std::string* error) {
+    const char* chosen = std::getenv("SDL_AUDIODRIVER");
+    if ((chosen != nullptr && *chosen != '\0') || !hasNoSoundCard()) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            *error = SDL_GetError();
+            return false;
+        }
+        return true;
+    }
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+        const std::string driver = SDL_GetAudioDriver(i);
+        if (driver != "pulseaudio" && driver != "pipewire") {
+            continue;
+        }
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, driver.c_str());
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+            return true;
+        }
+    }
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, nullptr);
+    *error = "no sound card and no sound server";
+    return false;
+}
+
 }  // namespace
 
 MixerAudioBackend::~MixerAudioBackend() {
@@ -61,8 +104,7 @@ bool MixerAudioBackend::open(std::string* error) {
             return false;
         }
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        *error = SDL_GetError();
+    if (!initAudioDriver(error)) {
         return false;
     }
     int decoders = Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);

@@ -1,8 +1,10 @@
 // The application's launch, background and foreground sequences, played through the engine's
 // application entries on a simulated screen and clock.
 
+#include <chrono>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../engine/network/LoopbackHttpServer.h"
@@ -140,18 +142,26 @@ TEST_F(AppDelegateTest, FirstLaunchReportsTheInstallAndTheNextRunsTheRetentionCh
         }
         return count;
     };
+    // The requests travel on the HTTP worker: frames with a moment for it between, bounded.
     auto waitForLogins = [&](int logins) {
-        for (int frame = 0; frame < 3000 && bodiesWith("login") < logins; ++frame) {
+        for (int frame = 0;
+             frame < 5000 && (bodiesWith("login") < logins || bodiesWith("install") < 1); ++frame) {
             harness->step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     };
 
     launch(tracking);
     waitForLogins(1);
     ASSERT_EQ(bodiesWith("install"), 1);
-    EXPECT_NE(server.requests().front().body.find("\"v3\":\"3\",\"v4\":\"referrer=ads\""),
-              std::string::npos)
-        << server.requests().front().body;
+    // The requests may arrive in any order.
+    std::string install;
+    for (const auto& request : server.requests()) {
+        if (request.body.find("\"action\":\"install\"") != std::string::npos) {
+            install = request.body;
+        }
+    }
+    EXPECT_NE(install.find("\"v3\":\"3\",\"v4\":\"referrer=ads\""), std::string::npos) << install;
     engine::UserDefault* store = engine::UserDefault::getInstance();
     EXPECT_EQ(store->getStringForKey("installdayFun", ""), ZTUtils::getSystemYMD());
     EXPECT_TRUE(log->social.empty());
