@@ -3,10 +3,7 @@
 #include "MapHandle.h"
 #include "P001.h"
 #include "PUtils.h"
-#if __has_include("ThemeLayer.h")
 #include "ThemeLayer.h"
-#define ONE_HAS_THEME_LAYER 1
-#endif
 #include "TwoNoviceState.h"
 
 namespace {
@@ -32,11 +29,9 @@ void OneNoviceState::execute() {
         return;
     }
     // The player may pick a look before the first drop.
-#ifdef ONE_HAS_THEME_LAYER
     if (ThemeLayer* theme = scene_->getGameThemeLayer()) {
         theme->show();
     }
-#endif
     initNoviceNode(kBoard);
     initBlockLayer(kShape, MapHandle::getInstance()->getCenterWorldPosFromTileCoordinate(kTarget),
                    true);

@@ -14,10 +14,7 @@
 #include "PuzzleCleanState.h"
 #include "PuzzleLayer.h"
 #include "PuzzleSprite.h"
-#if __has_include("ThemeLayer.h")
 #include "ThemeLayer.h"
-#define P001_HAS_THEME_LAYER 1
-#endif
 #include "ThreeNoviceState.h"
 #include "TiledGrid.h"
 #include "TiledMap.h"
@@ -129,7 +126,6 @@ bool P001::initTileMap() {
 }
 
 void P001::initThemeLayer() {
-#ifdef P001_HAS_THEME_LAYER
     gameThemeLayer_ = ThemeLayer::create();
     if (gameThemeLayer_ == nullptr) {
         return;
@@ -138,7 +134,6 @@ void P001::initThemeLayer() {
     addChild(gameThemeLayer_, kThemeLayerZOrder);
     gameThemeLayer_->saveCurrentPosition();
     gameThemeLayer_->hide();
-#endif
 }
 
 void P001::initFromGameState() {
@@ -150,7 +145,7 @@ void P001::initFromGameState() {
         setState(ThreeNoviceState::create());
     } else {
         setState(GameNormalState::create());
-        // MapHandle::getInstance()->initBlockFromSavePList();
+        MapHandle::getInstance()->initBlockFromSavePList();
     }
 }
 

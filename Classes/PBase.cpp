@@ -15,6 +15,7 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerCustom.h"
 #include "engine/scene/Director.h"
+#include "qn/QNToolbar.h"
 #include "sorvane/SorvaneHelper.h"
 #include "zt/ZTSkeletonDataCache.h"
 #include "zt/ZTUtils.h"
@@ -68,7 +69,10 @@ bool PBase::init() {
 
     if (getGameNumber() == 1) {
         // The host decides what back on the first game scene means (usually: leave).
-        // QNToolbar::createBackKey([] { ZTUtils::callaction_void(kBackKeyAction, ""); });
+        if (QNToolbar* backKey =
+                QNToolbar::createBackKey([] { ZTUtils::callaction_void(kBackKeyAction, ""); })) {
+            addChild(backKey, kTopBottomLayerZOrder);
+        }
     }
     return true;
 }
