@@ -128,4 +128,15 @@ TEST_F(SceneBase, AdvertisementNotificationsAreTrackedWithTheirFields) {
     }
 }
 
+TEST_F(SceneBase, TheBackKeyLeavesTheDecisionToTheHost) {
+    // Far from any earlier press, whatever the debounce of the toolbars remembers.
+    ZTUtils::setMillisecondClock([] { return int64_t{1} << 50; });
+    start();
+    host->sent.clear();
+    harness().pressKey(engine::KeyCode::BACK);
+    harness().step();
+    ZTUtils::setMillisecondClock(nullptr);
+    EXPECT_EQ(sent(host::code::kBackKey), std::vector<std::string>{"16 "});
+}
+
 }  // namespace
