@@ -4,17 +4,14 @@
 #include <memory>
 
 #include "Common.h"
+#include "ComplateDialog.h"
 #include "GuideLayer.h"
 #include "MapHandle.h"
 #include "P001.h"
 #include "PUtils.h"
 #include "PuzzleLayer.h"
 #include "PuzzleSprite.h"
-#if __has_include("SettingDialog.h")
-#include "ComplateDialog.h"
 #include "SettingDialog.h"
-#define GS_HAS_DIALOGS 1
-#endif
 #include "TiledGrid.h"
 #include "TiledMap.h"
 #include "config/ZTLayerJsonEx.h"
@@ -264,9 +261,7 @@ void GameState::setUpPauseButtons() {
                 return;
             }
             Common::sound->play("Common:button");
-#ifdef GS_HAS_DIALOGS
             SettingDialog::showDialog(play);
-#endif
         });
     }
 }
@@ -470,9 +465,7 @@ void GameState::playGameOverAni() {
                     engine::Sequence::create(engine::DelayTime::create(kGameOverAdsTimeout),
                                              engine::CallFunc::create([play] {
                                                  if (!play->getIsGameOverShowCharBoost()) {
-#ifdef GS_HAS_DIALOGS
                                                      ComplateDialog::showDialog(play);
-#endif
                                                  }
                                              }));
                 wait->setTag(kGameOverAdsTag);
@@ -490,9 +483,7 @@ void GameState::doEventCharBoostSuccessCallBack() {
     }
     play->setIsGameOverShowCharBoost(true);
     play->stopActionByTag(kGameOverAdsTag);
-#ifdef GS_HAS_DIALOGS
     ComplateDialog::showDialog(play);
-#endif
 }
 
 // ---- Share picture ----------------------------------------------------------------------------

@@ -184,6 +184,16 @@ protected:
         return false;
     }
 
+    // Children of the play scene of a kind (dialogs sit there).
+    template <typename T>
+    int childrenOf() const {
+        int n = 0;
+        for (engine::Node* child : play->getChildren()) {
+            n += dynamic_cast<T*>(child) != nullptr ? 1 : 0;
+        }
+        return n;
+    }
+
     // Host actions sent with this code.
     std::vector<std::string> sent(int code) const {
         std::vector<std::string> out;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "ComplateDialog.h"
 #include "PlayTestWorld.h"
 #include "engine/data/UserDefault.h"
 #include "engine/image/Image.h"
@@ -84,8 +85,11 @@ TEST_F(GameOver, WithoutAnAdvertisementTheDialogFollowsTheTwoSecondWait) {
     playLastMove();
     harness().advance(1.9f);
     EXPECT_FALSE(play->getIsGameOverShowCharBoost());
+    EXPECT_EQ(childrenOf<ComplateDialog>(), 0);
     harness().advance(0.2f);
     EXPECT_TRUE(play->getIsGameOverShowCharBoost());
+    EXPECT_EQ(childrenOf<ComplateDialog>(), 1);
+    EXPECT_TRUE(play->getIsGameOver());
     EXPECT_TRUE(sent(host::code::kShowChartboost).empty());
 }
 
@@ -119,6 +123,10 @@ TEST_F(GameOver, TheFlowGoesOnWhenItsOwnAdvertisementClosesOrFails) {
         notify(c.notification);
         EXPECT_EQ(play->getIsGameOverShowCharBoost(), c.goesOn);
         EXPECT_EQ(waitingForTheAdvertisement(), !c.goesOn);
+        EXPECT_EQ(childrenOf<ComplateDialog>(), c.goesOn ? 1 : 0);
+        // Without its advertisement's word the dialog comes 5 s after the request.
+        harness().advance(5.0f);
+        EXPECT_EQ(childrenOf<ComplateDialog>(), 1);
     }
 }
 
@@ -133,6 +141,7 @@ TEST_F(GameOver, AStrayInterstitialNotificationInTheMiddleOfAGameChangesNothing)
     EXPECT_TRUE(play->isEnabled());
     EXPECT_FALSE(PUtils::isGameCompleted());
     EXPECT_EQ(play->getPuzzleVector().size(), 2u);
+    EXPECT_EQ(childrenOf<ComplateDialog>(), 0);
 }
 
 class GameOverPicture : public GameOver {

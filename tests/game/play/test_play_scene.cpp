@@ -4,7 +4,9 @@
 #include <set>
 
 #include "PlayTestWorld.h"
+#include "SettingDialog.h"
 #include "engine/data/UserDefault.h"
+#include "zt/ZTButton.h"
 
 namespace {
 
@@ -222,6 +224,29 @@ TEST_F(PlayScene, TheDrawTurnsHarderOnceTheScoreReachesTheBestAndTheSlotsAreShuf
     play->addGameScore(1, 0);
     play->initThreePuzzleLayer(0, false);
     EXPECT_EQ(sorted(rows()), (std::vector<int>{4, 5, 6}));
+}
+
+// The pause button opens the pause dialog in normal play (and stage 3); in stages 1 and 2,
+// which only teach the drop, it does nothing.
+TEST_F(PlayScene, ThePauseButtonOpensThePauseDialogOutsideTheFirstTwoStages) {
+    const struct {
+        int completedStages;
+        int dialogs;
+    } cases[] = {{3, 1}, {2, 1}, {1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.completedStages);
+        TearDown();
+        PlayWorld::SetUp();
+        for (int stage = 1; stage <= c.completedStages; ++stage) {
+            PUtils::setNoviceCompleted(stage);
+        }
+        start();
+        harness().advance(0.1f);
+        harness().tap(day()->getSubButton("pause")->getPositionWorld());
+        harness().advance(0.3f);
+        EXPECT_EQ(childrenOf<SettingDialog>(), c.dialogs);
+        EXPECT_EQ(soundStarted("sound/button.mp3"), c.dialogs == 1);
+    }
 }
 
 }  // namespace
