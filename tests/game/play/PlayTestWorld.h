@@ -33,17 +33,14 @@
 // Boards are eight strings, row 0 first: "." free, "X" a block (or "1".."6" of that colour).
 class PlayWorld : public ::testing::Test {
 protected:
-    // A world whose frames really draw (share picture, screenshots).
-    virtual bool drawsWithGL() const { return false; }
+    // With GL the frames really draw (the share picture, screenshots).
+    explicit PlayWorld(bool withGL = false)
+        : gl(withGL ? std::make_unique<engine::testing::GLHarness>() : nullptr),
+          plain(withGL ? nullptr : std::make_unique<engine::testing::Harness>()),
+          harness(gl ? gl->harness() : *plain) {}
 
     void SetUp() override {
         environment.setUp();
-        if (drawsWithGL()) {
-            engine::testing::Harness::Options options;
-            gl = std::make_unique<engine::testing::GLHarness>(options);
-        } else {
-            plain = std::make_unique<engine::testing::Harness>();
-        }
         auto backend = std::make_unique<engine::RecordingAudioBackend>();
         audio = backend.get();
         engine::AudioEngine::setBackend(std::move(backend));
@@ -60,9 +57,7 @@ protected:
     }
 
     void TearDown() override {
-        harness().reset();
-        plain.reset();
-        gl.reset();
+        harness.reset();
         MapHandle::getInstance()->initProperties(nullptr, nullptr);
         MapHandle::getInstance()->setChartBoostType(PBase::kAdsReasonGameOver);
         Common::sound->clearAllExcept(std::vector<std::string>{});
@@ -90,7 +85,7 @@ protected:
         if (before) {
             before();
         }
-        harness().runScene(scene);
+        harness.runScene(scene);
     }
 
     ZTLayerJsonEx* day() const { return play->getLayerJsonDay(); }
@@ -165,8 +160,8 @@ protected:
 
     // Drags a piece with the finger onto `cell` and lets the blocks land.
     void dragTo(PuzzleLayer* piece, const CellCoord& cell) {
-        harness().drag(grabPoint(piece), fingerFor(cell), 8);
-        harness().step(4);
+        harness.drag(grabPoint(piece), fingerFor(cell), 8);
+        harness.step(4);
     }
 
     std::string label(ZTLayerJsonEx* layout, const char* name) const {
@@ -206,11 +201,10 @@ protected:
         return out;
     }
 
-    engine::testing::Harness& harness() const { return gl ? gl->harness() : *plain; }
-
-    GameTestEnvironment environment;
     std::unique_ptr<engine::testing::GLHarness> gl;
     std::unique_ptr<engine::testing::Harness> plain;
+    engine::testing::Harness& harness;
+    GameTestEnvironment environment;
     engine::RecordingAudioBackend* audio = nullptr;  // owned by the audio engine
     std::shared_ptr<RecordingHost::Log> host;
     engine::Scene* scene = nullptr;

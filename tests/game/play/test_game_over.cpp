@@ -18,6 +18,8 @@ const std::vector<std::string> kAlmostOver = {"..XXXXXX", "X..XXXXX", "XX..XXXX"
 
 class GameOver : public PlayWorld {
 protected:
+    explicit GameOver(bool withGL = false) : PlayWorld(withGL) {}
+
     void SetUp() override {
         PlayWorld::SetUp();
         completeTutorial();
@@ -29,7 +31,7 @@ protected:
             putInTray("Shape001", 1);
             putInTray("Shape023", 2);
         });
-        harness().advance(0.2f);
+        harness.advance(0.2f);
     }
 
     // The last move: the single block into the top-left hole.
@@ -42,7 +44,7 @@ protected:
 
     void notify(int action) {
         ZTUtils::cppcallback(0, "", action);
-        harness().advance(0.2f);
+        harness.advance(0.2f);
     }
 
     bool waitingForTheAdvertisement() const {
@@ -70,7 +72,7 @@ TEST_F(GameOver, TheBoardGreysColumnByColumnAndTheSharePictureIsWritten) {
     // Column x turns grey 0.5 s + 0.1 s x after the check, from the left.
     for (int x = 0; x < 8; ++x) {
         SCOPED_TRACE(x);
-        harness().advance(x == 0 ? 0.53f : 0.1f);
+        harness.advance(x == 0 ? 0.53f : 0.1f);
         EXPECT_TRUE(grey(x, (x + 2) % 8));
         if (x < 7) {
             EXPECT_FALSE(grey(x + 1, (x + 3) % 8));
@@ -83,10 +85,10 @@ TEST_F(GameOver, TheBoardGreysColumnByColumnAndTheSharePictureIsWritten) {
 TEST_F(GameOver, WithoutAnAdvertisementTheDialogFollowsTheTwoSecondWait) {
     startAlmostOver();
     playLastMove();
-    harness().advance(1.9f);
+    harness.advance(1.9f);
     EXPECT_FALSE(play->getIsGameOverShowCharBoost());
     EXPECT_EQ(childrenOf<ComplateDialog>(), 0);
-    harness().advance(0.2f);
+    harness.advance(0.2f);
     EXPECT_TRUE(play->getIsGameOverShowCharBoost());
     EXPECT_EQ(childrenOf<ComplateDialog>(), 1);
     EXPECT_TRUE(play->getIsGameOver());
@@ -113,7 +115,7 @@ TEST_F(GameOver, TheFlowGoesOnWhenItsOwnAdvertisementClosesOrFails) {
         hostHasAnInterstitial();
         startAlmostOver();
         playLastMove();
-        harness().advance(2.1f);
+        harness.advance(2.1f);
         ASSERT_EQ(sent(host::code::kShowChartboost).size(), 1u);
         EXPECT_EQ(MapHandle::getInstance()->getChartBoostType(), PBase::kAdsReasonGameOver);
         ASSERT_TRUE(waitingForTheAdvertisement());
@@ -125,7 +127,7 @@ TEST_F(GameOver, TheFlowGoesOnWhenItsOwnAdvertisementClosesOrFails) {
         EXPECT_EQ(waitingForTheAdvertisement(), !c.goesOn);
         EXPECT_EQ(childrenOf<ComplateDialog>(), c.goesOn ? 1 : 0);
         // Without its advertisement's word the dialog comes 5 s after the request.
-        harness().advance(5.0f);
+        harness.advance(5.0f);
         EXPECT_EQ(childrenOf<ComplateDialog>(), 1);
     }
 }
@@ -146,7 +148,7 @@ TEST_F(GameOver, AStrayInterstitialNotificationInTheMiddleOfAGameChangesNothing)
 
 class GameOverPicture : public GameOver {
 protected:
-    bool drawsWithGL() const override { return true; }
+    GameOverPicture() : GameOver(true) {}
 };
 
 // The picture the player shares: 768 x 400, the board on its background and the final score

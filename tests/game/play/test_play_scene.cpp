@@ -46,7 +46,7 @@ TEST_F(PlayScene, TheFirstTraySlidesInFromTheRightIntoItsThreeSlots) {
     EXPECT_EQ(rows, (std::multiset<int>{4, 5, 6}));
     EXPECT_EQ(play->getBlockInitTime(), 1);
 
-    harness().advance(0.3f + 0.2f + 0.5f + 0.1f);
+    harness.advance(0.3f + 0.2f + 0.5f + 0.1f);
     for (PuzzleLayer* piece : tray) {
         SCOPED_TRACE(piece->getLayerIndex());
         const Vec2 slot = play->getPointFromIndex(piece->getLayerIndex());
@@ -73,7 +73,7 @@ TEST_F(PlayScene, ADropThatClearsTwoLinesScoresAndLeavesNoPopUpBehind) {
         putInTray("Shape017", 2);
         putInTray("Shape001", 1);
     });
-    harness().advance(0.2f);
+    harness.advance(0.2f);
     ASSERT_EQ(play->getPuzzleVector().size(), 2u) << "a restored tray is not dealt again";
     dragTo(trayPiece(2), CellCoord(2, 3));
     EXPECT_EQ(play->getGameScoreNum(), 35);
@@ -82,7 +82,7 @@ TEST_F(PlayScene, ADropThatClearsTwoLinesScoresAndLeavesNoPopUpBehind) {
     EXPECT_EQ(play->getPuzzleVector().size(), 1u);
     EXPECT_GE(popUps(), 1);
 
-    harness().advance(2.5f);
+    harness.advance(2.5f);
     EXPECT_EQ(board(), (std::vector<std::string>(8, "........")));
     EXPECT_EQ(label(day(), "score"), "35");
     EXPECT_EQ(label(play->getLayerJsonNight(), "score"), "35");
@@ -94,7 +94,7 @@ TEST_F(PlayScene, ThirtyFivePointsCountUpInTwentyStepsThenShowThirtyFive) {
     std::vector<std::string> shown;
     play->addGameScore(35, 0);
     for (int frame = 0; frame < 120; ++frame) {
-        harness().step();
+        harness.step();
         const std::string now = label(day(), "score");
         if (shown.empty() || shown.back() != now) {
             shown.push_back(now);
@@ -111,7 +111,7 @@ TEST_F(PlayScene, ThirtyFivePointsCountUpInTwentyStepsThenShowThirtyFive) {
 
 TEST_F(PlayScene, EmptyingTheTrayDealsTheNextAtOnceWithItsSoundAQuarterSecondLater) {
     start([&] { putInTray("Shape001", 1); });
-    harness().advance(0.2f);
+    harness.advance(0.2f);
     play->setBlockInitTime(4);
     dragTo(trayPiece(1), CellCoord(0, 0));
     std::vector<PuzzleLayer*> tray = play->getPuzzleVector();
@@ -123,9 +123,9 @@ TEST_F(PlayScene, EmptyingTheTrayDealsTheNextAtOnceWithItsSoundAQuarterSecondLat
     // Pieces 13, 14 and 15 come from rows 1, 2 and 3 again (hard: 4, 5, 6).
     EXPECT_EQ(rows, (std::multiset<int>{4, 5, 6}));
     EXPECT_EQ(play->getBlockInitTime(), 5);
-    harness().advance(0.15f);
+    harness.advance(0.15f);
     EXPECT_FALSE(soundStarted("sound/New.mp3"));
-    harness().advance(0.15f);
+    harness.advance(0.15f);
     EXPECT_TRUE(soundStarted("sound/New.mp3"));
 }
 
@@ -139,7 +139,7 @@ TEST_F(PlayScene, TheOnlyMoveLeftIsShownUntilAPieceIsPickedUpAndAgainAfterARefus
         putInTray("Shape018", 3);
         play->resetOnlyOnePuzzleCanPutIntoSceneTips();
     });
-    harness().advance(0.2f);
+    harness.advance(0.2f);
     PuzzleSprite* background = play->getMapBackground();
     ASSERT_EQ(background->getChildrenCount(), 1u);
     const engine::Node* marker = background->getChildren().front();
@@ -148,13 +148,13 @@ TEST_F(PlayScene, TheOnlyMoveLeftIsShownUntilAPieceIsPickedUpAndAgainAfterARefus
     EXPECT_NEAR(at.y, centreOf(CellCoord(7, 7)).y, 0.01);
 
     PuzzleLayer* big = trayPiece(2);
-    harness().touchDown(0, grabPoint(big));
-    harness().step();
+    harness.touchDown(0, grabPoint(big));
+    harness.step();
     EXPECT_EQ(background->getChildrenCount(), 0u) << "picking up a piece hides the hint";
-    harness().touchMove(0, fingerFor(CellCoord(3, 3)));
-    harness().step();
-    harness().touchUp(0, fingerFor(CellCoord(3, 3)));
-    harness().advance(0.5f);
+    harness.touchMove(0, fingerFor(CellCoord(3, 3)));
+    harness.step();
+    harness.touchUp(0, fingerFor(CellCoord(3, 3)));
+    harness.advance(0.5f);
     EXPECT_EQ(background->getChildrenCount(), 1u) << "a refused drop shows it again";
 }
 
@@ -163,7 +163,7 @@ TEST_F(PlayScene, AnAbandonedGameIsReportedAndANewOneStartsOnAnEmptyBoard) {
         setBoard({"XX......"});
         putInTray("Shape001", 1);
     });
-    harness().advance(0.2f);
+    harness.advance(0.2f);
     play->addGameScore(12, 0);
     engine::UserDefault::getInstance()->setIntegerForKey("totalGame", 5);
     PUtils::setFirstRateShown();
@@ -241,9 +241,9 @@ TEST_F(PlayScene, ThePauseButtonOpensThePauseDialogOutsideTheFirstTwoStages) {
             PUtils::setNoviceCompleted(stage);
         }
         start();
-        harness().advance(0.1f);
-        harness().tap(day()->getSubButton("pause")->getPositionWorld());
-        harness().advance(0.3f);
+        harness.advance(0.1f);
+        harness.tap(day()->getSubButton("pause")->getPositionWorld());
+        harness.advance(0.3f);
         EXPECT_EQ(childrenOf<SettingDialog>(), c.dialogs);
         EXPECT_EQ(soundStarted("sound/button.mp3"), c.dialogs == 1);
     }

@@ -66,10 +66,10 @@ protected:
     // Opens the panel as the pause dialog's theme button does and taps a row.
     void pick(int index) {
         panel()->show();
-        harness().advance(0.7f);
+        harness.advance(0.7f);
         ASSERT_TRUE(panel()->isAtShownPosition());
-        harness().tap(pictureOf(index));
-        harness().advance(0.6f);
+        harness.tap(pictureOf(index));
+        harness.advance(0.6f);
     }
 
     // Pictures of the other look that the scene shows now (a node and all its ancestors
@@ -102,7 +102,7 @@ TEST_F(PlayThemes, NightToDayAndBackCountsTwoAndEveryPictureFollowsTheLook) {
         putInTray("Shape001", 1, 4);
         putInTray("Shape017", 3, 6);
     });
-    harness().advance(0.5f);
+    harness.advance(0.5f);
     ASSERT_EQ(PUtils::getThemeChangeTime(), 0);
     EXPECT_TRUE(picturesOfTheOtherLook().empty()) << picturesOfTheOtherLook().front();
     EXPECT_TRUE(play->getLayerJsonNight()->isVisible());
@@ -138,7 +138,7 @@ TEST_F(PlayThemes, NightToDayAndBackCountsTwoAndEveryPictureFollowsTheLook) {
 
 TEST_F(PlayThemes, PickingTheLookInUseChangesNothingAndSendsNoEvent) {
     start([&] { putInTray("Shape001", 2); });
-    harness().advance(0.5f);
+    harness.advance(0.5f);
     const Vec2 before = trayPiece(2)->getPosition();
     pick(1);
     EXPECT_EQ(themeResets, 0);
@@ -151,7 +151,7 @@ TEST_F(PlayThemes, PickingTheLookInUseChangesNothingAndSendsNoEvent) {
 
 TEST_F(PlayThemes, TheThirdRowDoesNothingNotEvenASound) {
     start([&] { putInTray("Shape001", 2); });
-    harness().advance(0.5f);
+    harness.advance(0.5f);
     audio->clearCalls();
     pick(2);
     EXPECT_TRUE(panel()->isAtShownPosition());
@@ -167,21 +167,21 @@ TEST_F(PlayThemes, APreviewAndAClearAtNightShowOnlyNightPictures) {
         setBoard({"XXXXXXX.", "1......."});
         putInTray("Shape001", 1, 2);
     });
-    harness().advance(0.5f);
+    harness.advance(0.5f);
     PuzzleLayer* piece = trayPiece(1);
     ASSERT_NE(piece, nullptr);
-    harness().touchDown(0, grabPoint(piece));
-    harness().step();
+    harness.touchDown(0, grabPoint(piece));
+    harness.step();
     const Vec2 over = fingerFor(CellCoord(7, 0));
     for (int i = 1; i <= 8; ++i) {
-        harness().touchMove(0, grabPoint(piece) + (over - grabPoint(piece)) * (i / 8.0f));
-        harness().step();
+        harness.touchMove(0, grabPoint(piece) + (over - grabPoint(piece)) * (i / 8.0f));
+        harness.step();
     }
     std::vector<std::string> wrong = picturesOfTheOtherLook();
     EXPECT_TRUE(wrong.empty()) << "preview: " << wrong.front();
-    harness().touchUp(0, over);
+    harness.touchUp(0, over);
     for (int frame = 0; frame < 40; ++frame) {
-        harness().step();
+        harness.step();
         wrong = picturesOfTheOtherLook();
         ASSERT_TRUE(wrong.empty()) << "clear, frame " << frame << ": " << wrong.front();
     }
@@ -193,7 +193,7 @@ TEST_F(PlayThemes, APreviewAndAClearAtNightShowOnlyNightPictures) {
 TEST_F(PlayWorld, AFreshInstallStartsAtNightWithThePanelOpen) {
     engine::UserDefault::getInstance()->deleteValueForKey(PUtils::kKeyGameTheme);
     start();
-    harness().advance(1.0f);
+    harness.advance(1.0f);
     ThemeLayer* panel = play->getGameThemeLayer();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(PUtils::getGameTheme(), static_cast<int>(GameTheme::Night));
@@ -204,8 +204,8 @@ TEST_F(PlayWorld, AFreshInstallStartsAtNightWithThePanelOpen) {
     EXPECT_TRUE(nightRow->getMarker()->isVisible());
 
     const engine::Size size = dayRow->getPicture()->getContentSize();
-    harness().tap(dayRow->getPicture()->convertToWorldSpace(Vec2(size.width / 2, size.height / 2)));
-    harness().advance(0.6f);
+    harness.tap(dayRow->getPicture()->convertToWorldSpace(Vec2(size.width / 2, size.height / 2)));
+    harness.advance(0.6f);
     EXPECT_EQ(PUtils::getGameTheme(), static_cast<int>(GameTheme::Day));
     EXPECT_TRUE(panel->isAtHiddenPosition());
     std::vector<std::string> wrong;

@@ -30,7 +30,7 @@ protected:
     // as its event a moment later.
     void notify(int action, const char* text = "") {
         ZTUtils::cppcallback(0, text, action);
-        harness().advance(0.2f);
+        harness.advance(0.2f);
     }
 
     std::vector<std::string> socialAndClear() { return std::exchange(host->social, {}); }
@@ -107,7 +107,7 @@ TEST_F(SceneBase, AdvertisementNotificationsAreTrackedWithTheirFields) {
     };
     // The first deal's "levelStart" goes first.
     for (int frame = 0; frame < 3000 && server.requests().empty(); ++frame) {
-        harness().step();
+        harness.step();
         std::this_thread::sleep_for(1ms);
     }
     size_t seen = server.requests().size();
@@ -115,9 +115,9 @@ TEST_F(SceneBase, AdvertisementNotificationsAreTrackedWithTheirFields) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fields);
         engine::Value value(c.value);
-        harness().postCustomEvent(c.event, &value);
+        harness.postCustomEvent(c.event, &value);
         for (int frame = 0; frame < 3000 && server.requests().size() == seen; ++frame) {
-            harness().step();
+            harness.step();
             std::this_thread::sleep_for(1ms);
         }
         ASSERT_EQ(server.requests().size(), seen + 1);
@@ -133,8 +133,8 @@ TEST_F(SceneBase, TheBackKeyLeavesTheDecisionToTheHost) {
     ZTUtils::setMillisecondClock([] { return int64_t{1} << 50; });
     start();
     host->sent.clear();
-    harness().pressKey(engine::KeyCode::BACK);
-    harness().step();
+    harness.pressKey(engine::KeyCode::BACK);
+    harness.step();
     ZTUtils::setMillisecondClock(nullptr);
     EXPECT_EQ(sent(host::code::kBackKey), std::vector<std::string>{"16 "});
 }

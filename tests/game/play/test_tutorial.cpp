@@ -19,10 +19,10 @@ protected:
         start();
         ThemeLayer* panel = play->getGameThemeLayer();
         ASSERT_NE(panel, nullptr);
-        harness().advance(0.7f);
+        harness.advance(0.7f);
         ASSERT_TRUE(panel->isAtShownPosition());
-        harness().tap(panel->getBackButton()->getPositionWorld() + engine::Vec2(20, 0));
-        harness().advance(0.6f);
+        harness.tap(panel->getBackButton()->getPositionWorld() + engine::Vec2(20, 0));
+        harness.advance(0.6f);
         ASSERT_TRUE(panel->isAtHiddenPosition());
     }
 
@@ -42,7 +42,7 @@ protected:
 
 TEST_F(Tutorial, AFirstStartBeginsStageOneWithTheThemePanelShown) {
     start();
-    harness().advance(1.0f);
+    harness.advance(1.0f);
     EXPECT_EQ(stage(), GameState::kTypeNoviceOne);
     EXPECT_GT(play->getGameThemeLayer()->getPositionY(), P001::kThemeLayerHiddenY)
         << "the panel comes up so the player can pick a look first";
@@ -68,9 +68,9 @@ TEST_F(Tutorial, InStageOneOnlyThePieceTakesATouchAndARefusedDropRestartsTheFing
     // The board, the pause button, an empty corner: nothing moves, the stage stays.
     ZTButton* pause = day()->getSubButton("pause");
     for (const Vec2& at : {centreOf(CellCoord(6, 1)), pause->getPositionWorld(), Vec2(20, 20)}) {
-        harness().tap(at);
-        harness().drag(at, at + Vec2(120, 80), 4);
-        harness().advance(0.2f);
+        harness.tap(at);
+        harness.drag(at, at + Vec2(120, 80), 4);
+        harness.advance(0.2f);
     }
     EXPECT_EQ(piece->getPositionWorld(), rest);
     EXPECT_EQ(stage(), GameState::kTypeNoviceOne);
@@ -78,14 +78,14 @@ TEST_F(Tutorial, InStageOneOnlyThePieceTakesATouchAndARefusedDropRestartsTheFing
     // Picking the piece up hides the finger; letting it go off the board sends it back, and
     // the finger shows the move again.
     ASSERT_TRUE(guide()->getFinger()->isVisible());
-    harness().touchDown(0, grabPoint(piece));
-    harness().step();
+    harness.touchDown(0, grabPoint(piece));
+    harness.step();
     EXPECT_FLOAT_EQ(piece->getScale(), MapHandle::getInstance()->getMapScale()) << "picked up";
     EXPECT_FALSE(guide()->getFinger()->isVisible());
-    harness().touchMove(0, rest + Vec2(0, 1500));
-    harness().step();
-    harness().touchUp(0, rest + Vec2(0, 1500));
-    harness().advance(0.5f);
+    harness.touchMove(0, rest + Vec2(0, 1500));
+    harness.step();
+    harness.touchUp(0, rest + Vec2(0, 1500));
+    harness.advance(0.5f);
     EXPECT_EQ(stage(), GameState::kTypeNoviceOne);
     EXPECT_TRUE(guide()->getFinger()->isVisible());
     EXPECT_TRUE(fingerLoopRuns());
@@ -98,20 +98,20 @@ TEST_F(Tutorial, TheThreeStagesLeadToTheFirstRealGameOnTheLastStagesBoard) {
     dragTo(stagePiece(), CellCoord(3, 4));
     EXPECT_TRUE(PUtils::isNoviceCompleted(1));
     EXPECT_EQ(guide(), nullptr) << "the guide goes with its stage";
-    harness().advance(1.2f);
+    harness.advance(1.2f);
     EXPECT_EQ(stage(), GameState::kTypeNoviceOne);
-    harness().advance(0.2f);
+    harness.advance(0.2f);
     ASSERT_EQ(stage(), GameState::kTypeNoviceTwo);
 
     EXPECT_EQ(stagePiece(), nullptr) << "stage 2 shows its piece after a moment";
-    harness().advance(0.7f);
+    harness.advance(0.7f);
     ASSERT_NE(stagePiece(), nullptr);
     EXPECT_EQ(stagePiece()->getShapeKey(), "Shape017");
     ASSERT_NE(guide(), nullptr);
     EXPECT_TRUE(fingerLoopRuns());
     dragTo(stagePiece(), CellCoord(4, 4));
     EXPECT_TRUE(PUtils::isNoviceCompleted(2));
-    harness().advance(1.4f);
+    harness.advance(1.4f);
     ASSERT_EQ(stage(), GameState::kTypeNoviceThree);
 
     ASSERT_NE(stagePiece(), nullptr);
@@ -149,7 +149,7 @@ TEST_F(Tutorial, TheThreeStagesLeadToTheFirstRealGameOnTheLastStagesBoard) {
 
     const int score = play->getGameScoreNum();
     EXPECT_GE(score, 9) << "the stage's nine blocks at least";
-    harness().advance(2.0f);
+    harness.advance(2.0f);
     EXPECT_EQ(board(), cleared) << "the first game goes on on the stage's board";
     EXPECT_EQ(play->getGameScoreNum(), score);
     EXPECT_EQ(label(day(), "score"), std::to_string(score));
