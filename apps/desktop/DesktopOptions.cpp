@@ -92,7 +92,7 @@ const char* desktopUsage() {
            "  --theme LOOK       day or night for this run (default: the stored setting)\n"
            "  --demo NAME        a demo instead of the game: engine (the engine's demo scene) "
            "or board\n"
-           "                     (the board alone: drag the three pieces onto it)\n"
+           "                     (the play scene at once, without the splash)\n"
            "  --layout NAME      show a screen layout instead: p001_day, p001_night (the play "
            "screen),\n"
            "                     pause_day, pause_night, over_day, over_night (a dialog over the "

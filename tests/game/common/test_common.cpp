@@ -135,6 +135,12 @@ TEST_F(CommonTest, TheFirstTimeRatePromptComesOncePerInstallation) {
     engine::UserDefault::destroyInstance();  // a later launch
     Common::showFirstTimeRate();
     EXPECT_EQ(sent.size(), 1u) << "neither the host is asked nor the store written again";
+
+    // Any value but 0 counts as shown and is left as it is.
+    engine::UserDefault::getInstance()->setIntegerForKey("first_rate_show", 2);
+    Common::showFirstTimeRate();
+    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey("first_rate_show"), 2);
 }
 
 }  // namespace

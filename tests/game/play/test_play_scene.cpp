@@ -249,4 +249,15 @@ TEST_F(PlayScene, ThePauseButtonOpensThePauseDialogOutsideTheFirstTwoStages) {
     }
 }
 
+// The score milestones are checked after every score increase and logged once each.
+TEST_F(PlayScene, PassingAScoreMilestoneLogsItOnce) {
+    start([&] { putInTray("Shape001", 1); });
+    host->social.clear();
+    play->addGameScore(999, 0);
+    EXPECT_TRUE(host->social.empty());
+    play->addGameScore(2, 0);
+    play->addGameScore(2, 0);
+    EXPECT_EQ(host->social, std::vector<std::string>{"Scored 1000 points "});
+}
+
 }  // namespace
