@@ -11,7 +11,8 @@ struct DesktopOptions {
     int width = 0;
     int height = 0;
     std::string screenshot;
-    // "" runs the game; "engine" (the engine's demo scene) or "board" (the play scene without the splash).
+    // "" runs the game; "engine" (the engine's demo scene) or "board" (the play scene without the
+    // splash).
     std::string demo;
     std::string layout;   // one of desktopLayoutNames(), shown instead of the game
     std::string dataDir;  // records and saved game ("" = $CRUMBVALE_DATA_DIR or the default)
