@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "PlayTestWorld.h"
+#include "SettingDialog.h"
 #include "ThemeItem.h"
 #include "ThemeLayer.h"
 #include "engine/data/UserDefault.h"
@@ -12,6 +13,7 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerCustom.h"
 #include "engine/renderer/Texture2D.h"
+#include "zt/ZTButton.h"
 #include "zt/ZTScrollItem.h"
 #include "zt/ZTSprite.h"
 #include "zt/ZTVScrollLayer.h"
@@ -63,11 +65,43 @@ protected:
         return row->getPicture()->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
     }
 
-    // Opens the panel as the pause dialog's theme button does and taps a row.
-    void pick(int index) {
-        panel()->show();
+    // The pause button of the layout in view.
+    engine::Vec2 pauseButton() const {
+        const bool dayLook = PUtils::getGameTheme() == static_cast<int>(GameTheme::Day);
+        ZTLayerJsonEx* layout = dayLook ? day() : play->getLayerJsonNight();
+        return layout->getSubButton("pause")->getPositionWorld();
+    }
+
+    SettingDialog* pauseDialog() const {
+        for (engine::Node* child : play->getChildren()) {
+            if (auto* dialog = dynamic_cast<SettingDialog*>(child)) {
+                return dialog;
+            }
+        }
+        return nullptr;
+    }
+
+    // Where the open pause dialog's theme button is.
+    engine::Vec2 themeButton() const {
+        SettingDialog* dialog = pauseDialog();
+        return dialog->getLayerJson()
+            ->getSubButton(SettingDialog::kThemeElement)
+            ->getPositionWorld();
+    }
+
+    // Pause, then the theme button: the player's way to the panel.
+    void openPanel() {
+        harness.tap(pauseButton());
+        harness.advance(0.5f);
+        ASSERT_NE(pauseDialog(), nullptr);
+        harness.tap(themeButton());
         harness.advance(0.7f);
         ASSERT_TRUE(panel()->isAtShownPosition());
+        ASSERT_EQ(pauseDialog(), nullptr) << "the pause dialog closed";
+    }
+
+    void pick(int index) {
+        openPanel();
         harness.tap(pictureOf(index));
         harness.advance(0.6f);
     }
@@ -136,11 +170,33 @@ TEST_F(PlayThemes, NightToDayAndBackCountsTwoAndEveryPictureFollowsTheLook) {
     }
 }
 
+TEST_F(PlayThemes, TwoQuickTapsOnTheThemeButtonOpenThePanelOnce) {
+    start([&] { putInTray("Shape001", 2); });
+    harness.advance(0.5f);
+    harness.tap(pauseButton());
+    harness.advance(0.5f);
+    ASSERT_NE(pauseDialog(), nullptr);
+    const engine::Vec2 theme = themeButton();
+    harness.tap(theme);  // a tap takes two frames
+    harness.step();
+    harness.tap(theme);
+    // One slide of 0.5 s from the first tap: a second slide would still be on its way.
+    harness.advance(0.5f - 4 / 60.0f + 0.02f);
+    EXPECT_TRUE(panel()->isAtShownPosition());
+    harness.advance(0.5f);
+    EXPECT_TRUE(panel()->isAtShownPosition());
+    EXPECT_EQ(pauseDialog(), nullptr);
+    EXPECT_EQ(PUtils::getThemeChangeTime(), 0);
+}
+
 TEST_F(PlayThemes, PickingTheLookInUseChangesNothingAndSendsNoEvent) {
     start([&] { putInTray("Shape001", 2); });
     harness.advance(0.5f);
     const Vec2 before = trayPiece(2)->getPosition();
-    pick(1);
+    openPanel();
+    audio->clearCalls();
+    harness.tap(pictureOf(1));
+    harness.advance(0.6f);
     EXPECT_EQ(themeResets, 0);
     EXPECT_EQ(PUtils::getThemeChangeTime(), 0);
     EXPECT_EQ(PUtils::getGameTheme(), static_cast<int>(GameTheme::Night));
@@ -152,8 +208,10 @@ TEST_F(PlayThemes, PickingTheLookInUseChangesNothingAndSendsNoEvent) {
 TEST_F(PlayThemes, TheThirdRowDoesNothingNotEvenASound) {
     start([&] { putInTray("Shape001", 2); });
     harness.advance(0.5f);
+    openPanel();
     audio->clearCalls();
-    pick(2);
+    harness.tap(pictureOf(2));
+    harness.advance(0.6f);
     EXPECT_TRUE(panel()->isAtShownPosition());
     EXPECT_EQ(themeResets, 0);
     EXPECT_FALSE(soundStarted("sound/button.mp3"));
