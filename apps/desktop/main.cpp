@@ -241,6 +241,9 @@ int runGameHeadless(const DesktopOptions& options, int width, int height, bool n
             status = saveFrame(last.get(), options.screenshot) ? 0 : 1;
         }
         const bool handedOver = run.launchDone;
+        if (g_quitSignal) {
+            std::printf("crumbvale: interrupted\n");
+        }
         endGame();
         std::printf(
             "crumbvale: %sran the game headless for %.2f s (%llu frames, %s) at %dx%d "

@@ -281,8 +281,13 @@ TEST_F(JniHostTest, TheActivitysLifecycleReachesTheApplicationDelegate) {
     call("onPause");  // before the launch: nothing to pause yet
     jmethodID ready = env->GetStaticMethodID(lifecycle, "onSurfaceReady", "()Z");
     ASSERT_NE(ready, nullptr);
-    EXPECT_TRUE(env->CallStaticBooleanMethod(lifecycle, ready));
-    EXPECT_TRUE(env->CallStaticBooleanMethod(lifecycle, ready));  // a new surface: no relaunch
+    auto surfaceReady = [&] {
+        const bool launched = env->CallStaticBooleanMethod(lifecycle, ready) == JNI_TRUE;
+        EXPECT_FALSE(env->ExceptionCheck());
+        return launched;
+    };
+    EXPECT_TRUE(surfaceReady());
+    EXPECT_TRUE(surfaceReady());  // a new surface: no relaunch
     call("onPause");
     call("onPause");
     call("onResume");
