@@ -246,32 +246,30 @@ void GameState::initNightThemeTiledMapPos() {
     placeBoardBetweenCounterAndBar();
 }
 
-void GameState::setUpPauseButtons() {
+void GameState::setUpPauseButton(ZTLayerJsonEx* layout) {
     P001* play = scene_;
-    for (ZTLayerJsonEx* layout : {play->getLayerJsonDay(), play->getLayerJsonNight()}) {
-        ZTButton* pause = layout != nullptr ? layout->getSubButton("pause") : nullptr;
-        if (pause == nullptr) {
-            continue;
-        }
-        pause->setOnClick([play](engine::Node*, ZTTouchEvent*) {
-            GameState* state = play->getState();
-            const int type = state != nullptr ? state->getGameStateType() : kTypeNormal;
-            // The first two stages teach the drop; nothing may interrupt them.
-            if (type == kTypeNoviceOne || type == kTypeNoviceTwo) {
-                return;
-            }
-            Common::sound->play("Common:button");
-            SettingDialog::showDialog(play);
-        });
+    ZTButton* pause = layout != nullptr ? layout->getSubButton("pause") : nullptr;
+    if (pause == nullptr) {
+        return;
     }
+    pause->setOnClick([play](engine::Node*, ZTTouchEvent*) {
+        GameState* state = play->getState();
+        const int type = state != nullptr ? state->getGameStateType() : kTypeNormal;
+        // The first two stages teach the drop; nothing may interrupt them.
+        if (type == kTypeNoviceOne || type == kTypeNoviceTwo) {
+            return;
+        }
+        Common::sound->play("Common:button");
+        SettingDialog::showDialog(play);
+    });
 }
 
 void GameState::initDayThemeUIPosition() {
-    setUpPauseButtons();
+    setUpPauseButton(scene_->getLayerJsonDay());
 }
 
 void GameState::initNightThemeUIPosition() {
-    // Both layouts' buttons are set up with the day layout's.
+    setUpPauseButton(scene_->getLayerJsonNight());
 }
 
 void GameState::resetScoreLabelValue() {

@@ -10,6 +10,7 @@
 class GuideLayer;
 class P001;
 class PuzzleLayer;
+class ZTLayerJsonEx;
 
 // What differs between the tutorial stages and normal play, the game-over test and sequence,
 // and the play scene's layout for the theme. The play scene holds one at a time.
@@ -102,5 +103,5 @@ protected:
 
 private:
     void placeBoardBetweenCounterAndBar();
-    void setUpPauseButtons();
+    void setUpPauseButton(ZTLayerJsonEx* layout);
 };
