@@ -54,5 +54,12 @@ void ThreeNoviceState::doEventNoviceCompletedCallBack() {
 }
 
 void ThreeNoviceState::doEventNovice3ResetCallBack() {
-    doEventNoviceCompletedCallBack();
+    if (scene_ == nullptr) {
+        return;
+    }
+    // A restart from the pause dialog: the tutorial ends as after the stage, but the new game
+    // that follows deals and counts the first tray itself, so it is not dealt (and counted) here.
+    FBEventHelper::logCustomEvent("Tutorial Complete");
+    PUtils::setNoviceCompleted(3);
+    scene_->setState(GameNormalState::create());
 }

@@ -155,4 +155,26 @@ TEST_F(Tutorial, TheThreeStagesLeadToTheFirstRealGameOnTheLastStagesBoard) {
     EXPECT_EQ(label(day(), "score"), std::to_string(score));
 }
 
+// A restart from the pause dialog in stage 3 ends the tutorial and starts one new game, counted
+// once, with one first tray.
+TEST_F(Tutorial, ARestartInStageThreeEndsTheTutorialAndStartsOneGame) {
+    PUtils::setNoviceCompleted(1);
+    PUtils::setNoviceCompleted(2);
+    start();
+    harness.advance(0.5f);
+    ASSERT_EQ(stage(), GameState::kTypeNoviceThree);
+    host->social.clear();
+    play->resetGame(true);
+    EXPECT_EQ(stage(), GameState::kTypeNormal);
+    EXPECT_TRUE(PUtils::isNoviceCompleted(3));
+    EXPECT_EQ(stagePiece(), nullptr);
+    EXPECT_EQ(PUtils::getGameTimeNumber(), 1);
+    EXPECT_EQ(play->getBlockInitTime(), 1);
+    EXPECT_EQ(play->getPuzzleVector().size(), 3u);
+    EXPECT_EQ(std::count(host->social.begin(), host->social.end(), "Tutorial Complete "), 1);
+    harness.advance(1.0f);
+    EXPECT_EQ(board(), (std::vector<std::string>(8, "........")));
+    EXPECT_EQ(play->getGameScoreNum(), 0);
+}
+
 }  // namespace
