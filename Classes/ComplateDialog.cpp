@@ -78,6 +78,10 @@ ZTLayerJsonEx* ComplateDialog::createPlainLayout() {
         return nullptr;
     }
     engine::FileUtils* files = engine::FileUtils::getInstance();
+    // The panel picture carries the title on its ribbon.
+    if (!files->isFileExist(folder + "over_panel.png")) {
+        layout->addLabel("title", "fonts_css4", "GAME OVER", Vec2(330, 890));
+    }
     const std::string bestPlate = folder + "over_best_plate.png";
     const std::string scorePlate = folder + "over_score_plate.png";
     layout->addSprite("best_plate", bestPlate.c_str(), Vec2(330, 740), Size(420, 110));
