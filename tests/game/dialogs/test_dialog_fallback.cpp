@@ -9,6 +9,7 @@
 
 #include "DialogTestWorld.h"
 #include "engine/base/Log.h"
+#include "engine/base/Ref.h"
 
 namespace {
 
@@ -171,14 +172,14 @@ using PlainDialog = DialogWorld;
 TEST_F(PlainDialog, ADoubleTapOnCloseClosesOnce) {
     scene = engine::Scene::create();
     harness.runScene(scene);
-    FBModalDialog* dialog = FBModalDialog::create("game/json/no_such_dialog.json");
-    ASSERT_NE(dialog, nullptr);
+    engine::RefPtr<FBModalDialog> dialog(FBModalDialog::create("game/json/no_such_dialog.json"));
+    ASSERT_NE(dialog.get(), nullptr);
     EXPECT_TRUE(dialog->isPlainLayout());
     int closeClicks = 0;
     int closes = 0;
     dialog->setOnCloseCallBack([&](FBModalDialog*) { ++closeClicks; });
     dialog->setOnDialogClose([&](QNModalDialog*) { ++closes; });
-    scene->addChild(dialog, FBModalDialog::kDialogZOrder);
+    scene->addChild(dialog.get(), FBModalDialog::kDialogZOrder);
     dialog->show(QN_DIALOG_ANI_ZOOM);
     harness.advance(0.7f);
 
