@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "Common.h"
-#include "FBEventHelper.h"
 #include "GameNormalState.h"
 #include "MapHandle.h"
 #include "OneNoviceState.h"
