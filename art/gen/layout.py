@@ -12,6 +12,13 @@ import board
 
 W = 768
 H = 1663
+# The bars and the counter are wider than the design: full-screen layouts shrink with the
+# screen's height (to 3/4 on a 4:3 tablet), and the furniture must still reach both edges.
+BAR_W = 1040
+BAR_OFF = (BAR_W - W) / 2  # where the design's 768 columns start inside a wide picture
+# The counter's height sets the board's place (midway between counter and top bar) in both
+# looks: this one lifts the board enough that the night tray fits under it on a 16:9 phone.
+COUNTER_H = 380
 
 
 # ------------------------------------------------------------------ day
@@ -44,12 +51,30 @@ def day_bg(w=W, h=H):
     body += f'<rect width="{w}" height="{h}" fill="url(#tile)" opacity="0.8"/>'
     body += _doodles(rng, w, h, 60, "#e39a50", 0.3, tiles.DAY_MOTIFS)
     body += f'<rect width="{w}" height="{h}" fill="url(#vig)"/>'
+    body += _notch_bands(w, h)
     return doc(w, h, body, defs)
 
 
-def awning(w, h, c1, c2, edge):
+# On a notched tall phone the game keeps the awning and the counter clear of the notch bars, 71
+# points from the top and the bottom of the screen. Only there do the ends of the background show
+# beyond them, so they carry on the awning's box and the counter's plinth.
+NOTCH_BAND = 84
+
+
+def _notch_bands(w, h):
+    b = NOTCH_BAND
+    body = f'<rect width="{w}" height="{b}" fill="#c43a22"/>'
+    body += f'<rect width="{w}" height="{b - 14}" fill="#b3321c"/>'
+    body += f'<rect y="{b - 24}" width="{w}" height="3" fill="#ff8a6a" opacity="0.6"/>'
+    front = shade(DAY["wood"], -0.25)
+    body += f'<rect y="{h - b}" width="{w}" height="{b}" fill="{front}"/>'
+    body += f'<rect y="{h - b + 22}" width="{w}" height="{b - 22}" fill="{shade(DAY["wood"], -0.38)}"/>'
+    body += f'<rect y="{h - b + 22}" width="{w}" height="3" fill="{DAY["wood_dark"]}" opacity="0.6"/>'
+    return body
+
+
+def awning(w, h, c1, c2, edge, n=8):
     """Striped awning with scalloped edge across the whole width."""
-    n = 8
     sw = w / n
     out = ""
     clip = f"M0,0 L{w},0 L{w},{h - 26} "
@@ -82,13 +107,13 @@ def sign(id_, x, y, w, h, face, rim, edge):
 
 
 def day_bar():
-    """bg1: awning with a hanging score sign and a best-score plate."""
-    w, h = W, 210
-    d1, b1 = awning(w, 88, "#ff6a4d", "#fff3dc", "#c43a22")
+    """bg1: awning with a hanging score sign and a best-score plate (in the middle 768)."""
+    w, h, o = BAR_W, 210, BAR_OFF
+    d1, b1 = awning(w, 88, "#ff6a4d", "#fff3dc", "#c43a22", n=11)
     ropes = "".join(path(f"M{x},70 L{x},110", f'stroke="{DAY["wood_dark"]}" stroke-width="5" stroke-linecap="round"')
-                    for x in (300, 468))
-    d2, b2 = sign("sg", 234, 96, 300, 104, DAY["cream"], DAY["wood"], DAY["wood_dark"])
-    d3, b3 = best_plate("bp", 22, 118, 190, 64, DAY["cream"], DAY["wood"], DAY["wood_dark"])
+                    for x in (o + 300, o + 468))
+    d2, b2 = sign("sg", o + 234, 96, 300, 104, DAY["cream"], DAY["wood"], DAY["wood_dark"])
+    d3, b3 = best_plate("bp", o + 22, 118, 190, 64, DAY["cream"], DAY["wood"], DAY["wood_dark"])
     return doc(w, h, b1 + ropes + b2 + b3, d1 + d2 + d3)
 
 
@@ -109,20 +134,22 @@ def counter(w, h):
             + blur("cs", 5, 0, -4))
     body = f'<rect x="0" y="10" width="{w}" height="40" fill="#3a1a08" opacity="0.3" filter="url(#cs)"/>'
     body += f'<rect x="0" y="14" width="{w}" height="{h - 14}" fill="url(#front)"/>'
-    for i in range(1, 4):
-        x = i * w / 4
+    doors = max(1, round(w / 200))
+    dw = w / doors
+    for i in range(1, doors):
+        x = i * dw
         body += f'<rect x="{x - 2}" y="70" width="4" height="{h - 70}" fill="{DAY["wood_dark"]}" opacity="0.45"/>'
-    for i in range(4):
-        x0 = i * w / 4
-        body += rrect(x0 + 18, 92, w / 4 - 36, h - 110, 18, f'fill="none" stroke="{DAY["wood_dark"]}" stroke-opacity="0.35" stroke-width="4"')
-        body += rrect(x0 + w / 8 - 30, 110, 60, 12, 6, f'fill="{shade(DAY["wood"], 0.45)}" stroke="{DAY["wood_dark"]}" stroke-width="3"')
+    for i in range(doors):
+        x0 = i * dw
+        body += rrect(x0 + 18, 92, dw - 36, h - 110, 18, f'fill="none" stroke="{DAY["wood_dark"]}" stroke-opacity="0.35" stroke-width="4"')
+        body += rrect(x0 + dw / 2 - 30, 110, 60, 12, 6, f'fill="{shade(DAY["wood"], 0.45)}" stroke="{DAY["wood_dark"]}" stroke-width="3"')
     body += f'<rect x="0" y="14" width="{w}" height="50" fill="url(#top)"/>'
     body += f'<rect x="0" y="14" width="{w}" height="4" fill="#ffffff" opacity="0.7"/>'
     body += f'<rect x="0" y="60" width="{w}" height="6" fill="{DAY["wood_dark"]}" opacity="0.5"/>'
     return doc(w, h, body, defs)
 
 
-def day_shelf(w=740, h=240):
+def day_shelf(w=740, h=290):
     """bg3: the gingham tray the three pieces stand on."""
     defs = ('<pattern id="ging" width="36" height="36" patternUnits="userSpaceOnUse">'
             '<rect width="36" height="36" fill="#fff8ec"/>'
@@ -143,7 +170,7 @@ def day_shelf(w=740, h=240):
 
 # ----------------------------------------------------------------- night
 
-def night_bg(w=W, h=H, moon=(600, 260), seed=11):
+def night_bg(w=W, h=H, moon=(650, 440), seed=11):
     rng = random.Random(seed)
     mx, my = moon
     defs = (lin("sky", [(0, "#120f36"), (0.45, NIGHT["sky_top"]), (0.8, NIGHT["sky_bottom"]), (1, "#5b3a80")])
@@ -187,17 +214,21 @@ def night_bg(w=W, h=H, moon=(600, 260), seed=11):
 
 
 def night_bar():
-    """bg1 of the night look: a glassy bar with a gold trim."""
-    w, h = W, 210
+    """bg1 of the night look: a glassy bar with a gold trim that dips under the score; flat
+    wings carry it to the edges of wide screens."""
+    w, h, o = BAR_W, 210, BAR_OFF
     defs = (lin("gb", [(0, "#0d0a2c", 0.85), (1, "#2a2266", 0.75)])
             + lin("gold", [(0, "#ffe9a0"), (1, "#e0a53a")])
             + blur("bs", 5, 0, 5))
-    shape = f"M0,0 L{w},0 L{w},120 C{w - 120},120 {w - 200},200 {w / 2},200 C200,200 120,120 0,120 Z"
+    trim = (f"M0,120 L{o},120 C{o + 120},120 {o + 200},200 {w / 2},200 "
+            f"C{o + W - 200},200 {o + W - 120},120 {o + W},120 L{w},120")
+    shape = (f"M0,0 L{w},0 L{w},120 L{o + W},120 C{o + W - 120},120 {o + W - 200},200 {w / 2},200 "
+             f"C{o + 200},200 {o + 120},120 {o},120 L0,120 Z")
     body = path(shape, 'fill="#000" opacity="0.4" filter="url(#bs)"')
     body += path(shape, 'fill="url(#gb)"')
-    body += path(f"M0,120 C120,120 200,200 {w / 2},200 C{w - 200},200 {w - 120},120 {w},120", 'fill="none" stroke="url(#gold)" stroke-width="5"')
-    d2, b2 = sign("sg", 234, 70, 300, 104, "#2a2466", "#7b70e0", "#221c5c")
-    d3, b3 = best_plate("bp", 22, 36, 190, 64, "#2a2466", "#7b70e0", "#221c5c")
+    body += path(trim, 'fill="none" stroke="url(#gold)" stroke-width="5"')
+    d2, b2 = sign("sg", o + 234, 70, 300, 104, "#2a2466", "#7b70e0", "#221c5c")
+    d3, b3 = best_plate("bp", o + 22, 36, 190, 64, "#2a2466", "#7b70e0", "#221c5c")
     return doc(w, h, body + b2 + b3, defs + d2 + d3)
 
 
@@ -210,10 +241,12 @@ def night_sill(w=W, h=220):
             + lin("front", [(0, "#5b4fb8"), (1, "#342a80")])
             + lin("gold", [(0, "#ffe9a0"), (1, "#e0a53a")])
             + blur("ss", 6, 0, -3))
-    body = rrect(6, 10, w - 12, ledge, 36, 'fill="#000" opacity="0.35" filter="url(#ss)"')
-    body += rrect(10, 12, w - 20, ledge + 10, 34, 'fill="url(#back)"')
-    body += rrect(10, 12, w - 20, ledge + 10, 34, 'fill="none" stroke="url(#gold)" stroke-width="4"')
-    body += rrect(20, 22, w - 40, 8, 4, 'fill="#ffffff" opacity="0.12"')
+    # A wide sill runs its back panel off both edges, so no rounded end shows on a wide screen.
+    x0 = -60 if w > W else 10
+    body = rrect(x0 - 4, 10, w - 2 * x0 + 8, ledge, 36, 'fill="#000" opacity="0.35" filter="url(#ss)"')
+    body += rrect(x0, 12, w - 2 * x0, ledge + 10, 34, 'fill="url(#back)"')
+    body += rrect(x0, 12, w - 2 * x0, ledge + 10, 34, 'fill="none" stroke="url(#gold)" stroke-width="4"')
+    body += rrect(x0 + 10, 22, w - 2 * x0 - 20, 8, 4, 'fill="#ffffff" opacity="0.12"')
     rng = random.Random(3)
     for _ in range(26):
         x, y = rng.uniform(40, w - 40), rng.uniform(36, ledge - 14)
@@ -225,19 +258,24 @@ def night_sill(w=W, h=220):
     return doc(w, h, body, defs)
 
 
-def night_shelf(w=740, h=240):
-    """bg3 of the night look: a baking sheet with parchment."""
+def night_shelf(w=740, h=260):
+    """bg3 of the night look: a baking sheet with parchment, seen from the front: a thin back
+    lip (the board sits just above it on short screens) and a deep front lip."""
+    back, side, front = 6, 16, 40
     defs = (lin("rim", [(0, "#8c84e0"), (1, "#4a4296")])
             + lin("paper", [(0, "#f3e6cf"), (1, "#e2cfae")])
+            + lin("lip", [(0, "#a59cf0"), (1, "#5a51b0")])
             + blur("ts", 6, 0, 6))
-    body = rrect(10, 18, w - 20, h - 24, 40, 'fill="#000" opacity="0.4" filter="url(#ts)"')
-    body += rrect(4, 4, w - 8, h - 12, 40, 'fill="#241f5a"')
-    body += rrect(4, 4, w - 8, h - 18, 40, 'fill="url(#rim)"')
-    body += rrect(22, 22, w - 44, h - 54, 26, 'fill="url(#paper)" opacity="0.9"')
+    body = rrect(10, 14, w - 20, h - 18, 34, 'fill="#000" opacity="0.4" filter="url(#ts)"')
+    body += rrect(4, 0, w - 8, h - 6, 34, 'fill="#241f5a"')
+    body += rrect(4, 0, w - 8, h - 12, 34, 'fill="url(#rim)"')
+    body += rrect(4 + side, back, w - 8 - 2 * side, h - back - front, 20, 'fill="url(#paper)" opacity="0.9"')
     rng = random.Random(5)
-    for _ in range(30):
-        body += circle(rng.uniform(40, w - 40), rng.uniform(40, h - 50), rng.uniform(1.2, 2.4), f'fill="{NIGHT["dough_dark"]}" opacity="0.25"')
-    body += rrect(8, 7, w - 16, 10, 5, 'fill="#ffffff" opacity="0.3"')
+    for _ in range(34):
+        body += circle(rng.uniform(40, w - 40), rng.uniform(back + 14, h - front - 14), rng.uniform(1.2, 2.4),
+                       f'fill="{NIGHT["dough_dark"]}" opacity="0.25"')
+    body += rrect(4, h - front, w - 8, front - 12, 14, 'fill="url(#lip)"')
+    body += rrect(14, h - front + 4, w - 28, 6, 3, 'fill="#ffffff" opacity="0.35"')
     return doc(w, h, body, defs)
 
 
@@ -288,14 +326,14 @@ def share_bg(night, score_x, with_board=False):
 def all_svgs():
     yield "game/icon_day/p001_bg", day_bg()
     yield "game/icon_day/p001_bg1", day_bar()
-    yield "game/icon_day/p001_bg2", counter(W, 340)
-    yield "game/icon_day/zhuomian_ipad", counter(W, 340)
+    yield "game/icon_day/p001_bg2", counter(BAR_W, COUNTER_H)
+    yield "game/icon_day/zhuomian_ipad", counter(BAR_W, COUNTER_H)
     yield "game/icon_day/p001_bg3", day_shelf()
     yield "game/icon_night/p001_bg", night_bg()
     yield "game/icon_night/bg_x", night_bg(moon=(590, 360), seed=12)
     yield "game/icon_night/p001_bg1", night_bar()
-    yield "game/icon_night/p001_bg2", night_sill()
-    yield "game/icon_night/zhuomian_ipad", night_sill(W, 340)
+    yield "game/icon_night/p001_bg2", night_sill(BAR_W)
+    yield "game/icon_night/zhuomian_ipad", night_sill(BAR_W, 340)
     yield "game/icon_night/p001_bg3", night_shelf()
     yield "game/icon_day/share", share_bg(False, 585)
     yield "game/icon_night/share", share_bg(True, 620)

@@ -43,15 +43,15 @@ def text(x, y, s, size, color, stroke="none"):
 def play(night):
     out = ""
     bar_h = 210
-    counter_h = 340
+    counter_h = layout.COUNTER_H
     if night:
         out += place(layout.night_bg(), 0, -150, "bg")
     else:
         out += place(layout.day_bg(), 0, -150, "bg")
-        out += place(layout.counter(W, counter_h), 0, H - counter_h, "c")
+        out += place(layout.counter(layout.BAR_W, counter_h), W / 2, H - counter_h, "c", anchor=(0.5, 0))
         out += place(layout.day_shelf(), W / 2, H - 30, "sh", anchor=(0.5, 1))
     if night:
-        out += place(layout.night_sill(), 0, H - 140, "c", anchor=(0, 1))
+        out += place(layout.night_sill(layout.BAR_W), W / 2, H - 140, "c", anchor=(0.5, 1))
     by = (bar_h + H - counter_h) / 2
     m = board.map_night() if night else board.map_day()
     out += place(m, W / 2, by, "m", anchor=(0.5, 0.5))
@@ -77,12 +77,12 @@ def play(night):
                     c = int(ch)
                     out += place(tile(blocks[c], motifs[c]), cx - pw / 2 + xx * s, stand - ph + yy * s, f"p{i}{xx}{yy}", 0.45)
     if night:
-        out += place(layout.night_bar(), 0, 0, "bar")
+        out += place(layout.night_bar(), W / 2, 0, "bar", anchor=(0.5, 0))
         out += place(ui.round_btn(ui.LOOKS["night"]["pause"], ui.kit.icon_pause, 104), 700, 68, "pz", anchor=(0.5, 0.5))
         out += text(384, 145, "1280", 54, "#ffe6a8")
         out += text(132, 80, "2450", 30, "#ffe6a8")
     else:
-        out += place(layout.day_bar(), 0, 0, "bar")
+        out += place(layout.day_bar(), W / 2, 0, "bar", anchor=(0.5, 0))
         out += place(ui.round_btn(ui.LOOKS["day"]["pause"], ui.kit.icon_pause, 104), 700, 150, "pz", anchor=(0.5, 0.5))
         out += text(384, 168, "1280", 54, "#7a3a16")
         out += text(132, 161, "2450", 30, "#7a3a16")
@@ -135,7 +135,7 @@ def theme_panel():
 def tutorial():
     """Stage 1: the dark layer with the two holes, the target glow, circle and finger."""
     out = play(False)
-    by = (210 + H - 340) / 2
+    by = (210 + H - layout.COUNTER_H) / 2
     target = (W / 2 - 348 + 3 * 87 + 43.5, by - 348 + 4 * 87 + 43.5)
     piece = (W / 2, H - 70)  # bottom middle of the tray piece in slot 2
     black = '<filter id="blk"><feColorMatrix type="matrix" values="0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0"/></filter>'

@@ -41,7 +41,17 @@ const Vec2 kTraySlot(384, 110);
 // the piece's pick-up and move-back, on a screen that really draws.
 class GuideWorld : public ::testing::TestWithParam<float> {
 protected:
-    GuideWorld() : gl(options()) {}
+    // Only the spotlight's pixels need a screen that draws; the rest runs without GL.
+    explicit GuideWorld(bool drawn = false) {
+        if (drawn) {
+            gl = std::make_unique<engine::testing::GLHarness>(options());
+        } else {
+            plain = std::make_unique<engine::testing::Harness>(options());
+        }
+    }
+
+    engine::testing::Harness& harness() { return gl ? gl->harness() : *plain; }
+    bool noScreen() const { return gl && !gl->hasGL(); }
 
     static engine::testing::Harness::Options options() {
         engine::testing::Harness::Options o;
@@ -51,7 +61,7 @@ protected:
     }
 
     void SetUp() override {
-        if (!gl.hasGL()) {
+        if (noScreen()) {
             GTEST_SKIP() << "no GL";
         }
         environment.setUp();
@@ -105,14 +115,14 @@ protected:
         piece->setTouchAbleCallBack([this] { guide->onBlockLayerTouchAble(); });
         piece->setMoveBackCallBack([this] { guide->onBlockLayerMoveBack(); });
 
-        gl.harness().runScene(scene);
+        harness().runScene(scene);
     }
 
     void TearDown() override {
-        if (!gl.hasGL()) {
+        if (noScreen()) {
             return;
         }
-        gl.harness().reset();
+        harness().reset();
         MapHandle::getInstance()->initProperties(nullptr, nullptr);
         MapHandle::getInstance()->setSaveDataHandler(nullptr);
         ZTUtils::resetSoundForTesting();
@@ -151,7 +161,8 @@ protected:
         return guide->getTouchCircle()->getActionByTag(GuideLayer::kNoviceActionTag) != nullptr;
     }
 
-    engine::testing::GLHarness gl;
+    std::unique_ptr<engine::testing::GLHarness> gl;
+    std::unique_ptr<engine::testing::Harness> plain;
     GameTestEnvironment environment;
     engine::Scene* scene = nullptr;
     TestPlayScene* host = nullptr;
@@ -163,12 +174,18 @@ protected:
 };
 
 // Full-size layouts (phones) and the tablet's three quarters.
+class GuideSpotlight : public GuideWorld {
+protected:
+    GuideSpotlight() : GuideWorld(true) {}
+};
+
 INSTANTIATE_TEST_SUITE_P(LayoutScales, GuideWorld, ::testing::Values(1.0f, 0.75f));
+INSTANTIATE_TEST_SUITE_P(LayoutScales, GuideSpotlight, ::testing::Values(1.0f, 0.75f));
 
 // The spotlight is a real picture with holes: dark away from the piece and the target line,
 // clear over them, and it lands on the screen where the holes were cut.
-TEST_P(GuideWorld, SpotlightCutsClearHolesAtThePieceAndTheTargetLine) {
-    gl.harness().step();
+TEST_P(GuideSpotlight, CutsClearHolesAtThePieceAndTheTargetLine) {
+    harness().step();
     struct Spot {
         const char* name;
         Vec2 world;
@@ -195,9 +212,9 @@ TEST_P(GuideWorld, SpotlightCutsClearHolesAtThePieceAndTheTargetLine) {
 
     // On the screen: the guide dims what is dark in its picture and nothing else.
     guide->setVisible(false);
-    std::unique_ptr<engine::Image> plain = gl.grabFrame();
+    std::unique_ptr<engine::Image> plain = gl->grabFrame();
     guide->setVisible(true);
-    std::unique_ptr<engine::Image> dimmed = gl.grabFrame();
+    std::unique_ptr<engine::Image> dimmed = gl->grabFrame();
     ASSERT_NE(plain, nullptr);
     ASSERT_NE(dimmed, nullptr);
     for (const Spot& spot : spots) {
@@ -224,34 +241,34 @@ TEST_P(GuideWorld, OnlyThePieceTakesTouchesAndARefusedDropRestartsTheFinger) {
     under->setOnClick([&](engine::Node*, ZTTouchEvent*) { ++boardTaps; });
     day->addChild(under, 3000);
     guide->playNoviceAction();
-    gl.harness().step();
+    harness().step();
     ASSERT_TRUE(loopRunning());
     EXPECT_TRUE(guide->getFinger()->isVisible());
 
     for (const Vec2& point : {centreOf(CellCoord(1, 1)), centreOf(kTarget), Vec2(700, 80)}) {
-        gl.harness().tap(point);
+        harness().tap(point);
     }
     EXPECT_EQ(boardTaps, 0);
     EXPECT_FLOAT_EQ(piece->getScale(), piece->getSavedScale());
     guide->setVisible(false);
-    gl.harness().tap(centreOf(CellCoord(1, 1)));
+    harness().tap(centreOf(CellCoord(1, 1)));
     EXPECT_EQ(boardTaps, 1) << "the tap target works without the guide";
     guide->setVisible(true);
 
-    gl.harness().touchDown(0, pieceMiddle());
-    gl.harness().step();
+    harness().touchDown(0, pieceMiddle());
+    harness().step();
     EXPECT_FLOAT_EQ(piece->getScale(), MapHandle::getInstance()->getMapScale())
         << "the piece is picked up";
     EXPECT_FALSE(guide->getFinger()->isVisible());
     EXPECT_FALSE(guide->getTouchCircle()->isVisible());
-    gl.harness().touchMove(0, Vec2(384, 1300));
-    gl.harness().step();
+    harness().touchMove(0, Vec2(384, 1300));
+    harness().step();
     EXPECT_FALSE(guide->getFinger()->isVisible());
 
     // Stopping the loop by hand shows that the move-back starts it again.
     guide->getTouchCircle()->stopActionByTag(GuideLayer::kNoviceActionTag);
-    gl.harness().touchUp(0, Vec2(384, 1300));
-    gl.harness().advance(PuzzleLayer::kReturnTime + 0.1f);
+    harness().touchUp(0, Vec2(384, 1300));
+    harness().advance(PuzzleLayer::kReturnTime + 0.1f);
     EXPECT_EQ(host->noviceReports, 0);
     EXPECT_TRUE(loopRunning());
     EXPECT_TRUE(guide->getFinger()->isVisible());
@@ -270,28 +287,28 @@ TEST_P(GuideWorld, FingerLoopShowsTheDragToTheTargetAndBack) {
         return guide->getFinger()->getPosition() - guide->getTouchCircle()->getPosition();
     };
     auto glow = [&] { return static_cast<int>(guide->getTargetGlow()->getOpacity()); };
-    gl.harness().advance(0.45f);  // pressing
+    harness().advance(0.45f);  // pressing
     EXPECT_GT(guide->getTouchCircle()->getScale(), 0.3f);
     EXPECT_EQ(glow(), 0);
     EXPECT_LT(circleAt().distance(home), 0.5f);
-    gl.harness().advance(0.55f);  // 1.0 s: lit, on the way
+    harness().advance(0.55f);  // 1.0 s: lit, on the way
     EXPECT_EQ(glow(), 255);
     EXPECT_GT(circleAt().distance(home), 10.0f);
     EXPECT_GT(circleAt().distance(centreOf(kTarget)), 10.0f);
-    gl.harness().advance(0.55f);  // 1.55 s: at the target, the finger on the circle
+    harness().advance(0.55f);  // 1.55 s: at the target, the finger on the circle
     EXPECT_LT(circleAt().distance(centreOf(kTarget)), 0.5f);
     EXPECT_LT(fingerOffset().distance(Vec2(GuideLayer::kFingerOffsetX, GuideLayer::kFingerOffsetY)),
               0.5f);
-    gl.harness().advance(0.25f);  // 1.8 s: the glow has gone out
+    harness().advance(0.25f);  // 1.8 s: the glow has gone out
     EXPECT_EQ(glow(), 0);
-    gl.harness().advance(1.2f);  // 3.0 s: lifted, still over the target
+    harness().advance(1.2f);  // 3.0 s: lifted, still over the target
     EXPECT_LT(guide->getTouchCircle()->getScale(), 0.05f);
     EXPECT_NEAR(guide->getFinger()->getScale(), 0.8f, 0.01f);
     EXPECT_LT(circleAt().distance(centreOf(kTarget)), 0.5f);
-    gl.harness().advance(0.65f);  // 3.65 s: back home, and the next round begins
+    harness().advance(0.65f);  // 3.65 s: back home, and the next round begins
     EXPECT_LT(circleAt().distance(home), 0.5f);
     EXPECT_TRUE(loopRunning());
-    gl.harness().advance(0.65f);
+    harness().advance(0.65f);
     EXPECT_GT(glow(), 0);
 }
 
@@ -302,10 +319,10 @@ TEST_P(GuideWorld, ThemeResetMovesThePieceHole) {
     auto holeFoot = [&] { return guide->getPieceHole()->getPositionWorld(); };
     EXPECT_LT(holeFoot().distance(foot - Vec2(0, GuideLayer::kDayHoleDrop)), 0.01f);
     PUtils::setGameTheme(GameTheme::Night);
-    gl.harness().postCustomEvent(GuideLayer::kThemeResetEvent);
+    harness().postCustomEvent(GuideLayer::kThemeResetEvent);
     EXPECT_LT(holeFoot().distance(foot + Vec2(0, GuideLayer::kNightHoleRise)), 0.01f);
     PUtils::setNoviceCompleted(1);
-    gl.harness().postCustomEvent(GuideLayer::kThemeResetEvent);
+    harness().postCustomEvent(GuideLayer::kThemeResetEvent);
     EXPECT_LT(holeFoot().distance(foot), 0.01f);
     EXPECT_FLOAT_EQ(guide->getTargetHole()->getRotation(), 0.0f)
         << "the target keeps the turn it was made with";
