@@ -102,7 +102,8 @@ const char* desktopUsage() {
            "  --version          print the version\n"
            "In a window: the mouse is one finger, Escape is the back key, F1 or Menu the menu "
            "key;\n"
-           "minimising the window (or leaving it) sends the game to the background.\n";
+           "minimising it sends the game to the background; closing it or Ctrl+C ends the game\n"
+           "after that step.\n";
 }
 
 bool parseDesktopOptions(int argc, const char* const* argv, DesktopOptions* options,
