@@ -98,6 +98,15 @@ const char* desktopUsage() {
            "                     pause_day, pause_night, over_day, over_night (a dialog over the "
            "play\n"
            "                     screen, playing its entry); also game/json/NAME.json\n"
+           "  --autoplay N       the bot plays N whole games from the tutorial on, headless, in a "
+           "fresh\n"
+           "                     data folder unless --data is given; one line a game and a "
+           "summary\n"
+           "  --seed S           the seed of the game's random draws (default: the clock)\n"
+           "  --record FILE      write the bot's seed and moves to FILE\n"
+           "  --replay FILE      play a record back, checking the game after every drop\n"
+           "  --window           the bot plays in a window, at a person's speed\n"
+           "  --verbose          the bot prints one line a drop\n"
            "  --help             show this text\n"
            "  --version          print the version\n"
            "In a window: the mouse is one finger, Escape is the back key, F1 or Menu the menu "
@@ -141,6 +150,40 @@ bool parseDesktopOptions(int argc, const char* const* argv, DesktopOptions* opti
                 return false;
             }
             options->theme = v;
+        } else if (std::strcmp(arg, "--autoplay") == 0 || std::strcmp(arg, "--seed") == 0) {
+            const char* v = value(arg);
+            if (v == nullptr) {
+                return false;
+            }
+            char* end = nullptr;
+            const long n = std::strtol(v, &end, 10);
+            const bool games = std::strcmp(arg, "--autoplay") == 0;
+            if (end == v || *end != '\0' || (games && (n < 0 || n > 1000000))) {
+                *error =
+                    std::string(arg) +
+                    (games ? ": expected a number of games: " : ": expected a whole number: ") + v;
+                return false;
+            }
+            if (games) {
+                options->autoplay = int(n);
+            } else {
+                options->seed = n;
+                options->seeded = true;
+            }
+        } else if (std::strcmp(arg, "--record") == 0 || std::strcmp(arg, "--replay") == 0) {
+            const char* v = value(arg);
+            if (v == nullptr) {
+                return false;
+            }
+            if (*v == '\0') {
+                *error = std::string(arg) + ": expected a file name";
+                return false;
+            }
+            (std::strcmp(arg, "--record") == 0 ? options->record : options->replay) = v;
+        } else if (std::strcmp(arg, "--window") == 0) {
+            options->window = true;
+        } else if (std::strcmp(arg, "--verbose") == 0) {
+            options->verbose = true;
         } else if (std::strcmp(arg, "--headless") == 0) {
             options->headless = true;
         } else if (std::strcmp(arg, "--seconds") == 0) {

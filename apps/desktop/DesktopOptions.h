@@ -17,6 +17,14 @@ struct DesktopOptions {
     std::string layout;   // one of desktopLayoutNames(), shown instead of the game
     std::string dataDir;  // records and saved game ("" = $CRUMBVALE_DATA_DIR or the default)
     std::string theme;    // "day" or "night" for this run ("" = the stored setting)
+    // The bot player: this many whole games (--autoplay), its seed, a record to write or replay.
+    int autoplay = 0;
+    bool seeded = false;
+    long seed = 0;
+    std::string record;
+    std::string replay;
+    bool window = false;   // the bot in a window, at the speed of a person
+    bool verbose = false;  // one line a drop
     bool help = false;
     bool version = false;
 };

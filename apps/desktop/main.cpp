@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "AppDelegate.h"
+#include "AutoPlayer.h"
 #include "DemoScene.h"
 #include "DesktopOptions.h"
 #include "GameDemos.h"
@@ -413,6 +414,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     catchQuitSignals();
+    if (options.autoplay > 0 || !options.replay.empty()) {
+        FileUtils::getInstance()->setDefaultResourceRootPath(CRUMBVALE_RESOURCES_DIR);
+        if (!options.dataDir.empty() && !useDataFolder(options.dataDir)) {
+            return 1;
+        }
+        return runAutoPlay(options);
+    }
     const bool game = options.demo.empty() && options.layout.empty();
     bool noDisplay = !options.headless && !hasDisplay();
     if (noDisplay) {

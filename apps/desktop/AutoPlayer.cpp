@@ -1,0 +1,607 @@
+#include "AutoPlayer.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "AppDelegate.h"
+#include "ComplateDialog.h"
+#include "DesktopOptions.h"
+#include "GameState.h"
+#include "GuideLayer.h"
+#include "MapHandle.h"
+#include "P001.h"
+#include "PUtils.h"
+#include "PuzzleLayer.h"
+#include "PuzzleSprite.h"
+#include "ThemeLayer.h"
+#include "backend/SdlView.h"
+#include "backend/testing/GLHarness.h"
+#include "backend/testing/Harness.h"
+#include "config/ZTLayerJsonEx.h"
+#include "engine/base/Application.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/data/FileUtils.h"
+#include "engine/renderer/RenderDevice.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "host/DesktopHost.h"
+#include "zt/ZTButton.h"
+#include "zt/ZTSprite.h"
+#include "zt/ZTUtils.h"
+
+using engine::Vec2;
+
+namespace {
+
+constexpr float kFrameTime = 1.0f / 60;
+constexpr int kDragMoves = 8;
+// After the finger lifts: the blocks land in a few frames.
+constexpr int kLandFrames = 4;
+// A new tray slides in; the bot waits for it as long as this, then plays anyway.
+constexpr float kMostSettleSeconds = 2.0f;
+// A person reads the final score before pressing continue.
+constexpr float kReadScoreSeconds = 2.2f;
+// Nothing to play and no game over for this long: the game has stalled.
+constexpr float kStallSeconds = 60.0f;
+// The finger grips a tray piece a little above the middle of its lower edge.
+const Vec2 kGripOffset(0, 20);
+constexpr int kAutoplayWidth = 540;
+constexpr int kAutoplayHeight = 960;
+
+template <typename T>
+T* childOf(engine::Node* parent) {
+    if (parent == nullptr) {
+        return nullptr;
+    }
+    for (engine::Node* child : parent->getChildren()) {
+        if (T* found = dynamic_cast<T*>(child)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+Vec2 grabPoint(PuzzleLayer* piece) {
+    return piece->getParent()->convertToWorldSpace(piece->getPosition()) + kGripOffset;
+}
+
+// The finger point that puts the held piece's reference block over `cell`: a held piece hangs
+// from the finger by the middle of its lower edge, at full board size.
+Vec2 fingerFor(P001* play, const BotBoard::Cell& cell) {
+    MapHandle* board = MapHandle::getInstance();
+    const float scale =
+        board->getMapScale() * ZTUtils::getNodeToWorldScale(play->getLayerJsonDay()).y;
+    const float half = PuzzleLayer::kReferenceCell * puzzle::kCellSize + puzzle::kCellSize / 2;
+    return board->getCenterWorldPosFromTileCoordinate(CellCoord(float(cell.x), float(cell.y))) -
+           Vec2(0, half * scale);
+}
+
+uint64_t fnv(uint64_t h, const std::string& text) {
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+std::string hex(uint64_t v) {
+    char out[17];
+    std::snprintf(out, sizeof out, "%016" PRIx64, v);
+    return out;
+}
+
+}  // namespace
+
+AutoPlayer::AutoPlayer(engine::testing::Harness& harness, Config config)
+    : harness_(harness), config_(std::move(config)) {
+    record_.seed = config_.seed;
+}
+
+P001* AutoPlayer::findPlayScene() {
+    return childOf<P001>(engine::Director::getInstance()->getRunningScene());
+}
+
+BotBoard AutoPlayer::readBoard() {
+    BotBoard out;
+    MapHandle* handle = MapHandle::getInstance();
+    for (int y = 0; y < BotBoard::kSize; ++y) {
+        for (int x = 0; x < BotBoard::kSize; ++x) {
+            out.set(x, y, handle->getTileIsOccupancyed(CellCoord(float(x), float(y))));
+        }
+    }
+    return out;
+}
+
+BotBoard::Shape AutoPlayer::shapeOf(PuzzleLayer* piece) {
+    BotBoard::Shape shape;
+    for (PuzzleSprite* block : piece->getBlocks()) {
+        const CellCoord& c = block->getTileCoordinate();
+        shape.push_back({int(std::lround(c.x)), int(std::lround(c.y))});
+    }
+    return shape;
+}
+
+uint64_t AutoPlayer::stateHash(P001* play) {
+    uint64_t h = 14695981039346656037ull;
+    MapHandle* handle = MapHandle::getInstance();
+    std::string cells;
+    for (int y = 0; y < BotBoard::kSize; ++y) {
+        for (int x = 0; x < BotBoard::kSize; ++x) {
+            const CellCoord cell{float(x), float(y)};
+            cells += handle->getTiledOccupancyedBlockSprite(cell) != nullptr ? 'X'
+                     : handle->getTileIsOccupancyed(cell)                    ? '#'
+                                                                             : '.';
+        }
+    }
+    h = fnv(h, cells);
+    if (play != nullptr) {
+        for (PuzzleLayer* piece : play->getPuzzleVector()) {
+            h = fnv(h, std::to_string(piece->getLayerIndex()) + piece->getShapeKey() + ";");
+        }
+        h = fnv(h, "score " + std::to_string(play->getGameScoreNum()));
+    }
+    return h;
+}
+
+void AutoPlayer::step(int frames) {
+    for (int i = 0; i < frames; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        harness_.step();
+        ++frames_;
+        if (config_.paced) {
+            std::this_thread::sleep_until(start + std::chrono::microseconds(16667));
+        }
+    }
+}
+
+void AutoPlayer::advance(float seconds) {
+    step(int(std::lround(seconds / kFrameTime)));
+}
+
+void AutoPlayer::tap(const Vec2& point) {
+    harness_.touchDown(0, point);
+    step();
+    harness_.touchUp(0, point);
+    step();
+}
+
+void AutoPlayer::drag(const Vec2& from, const Vec2& to) {
+    harness_.touchDown(0, from);
+    step();
+    for (int i = 1; i <= kDragMoves; ++i) {
+        harness_.touchMove(0, from + (to - from) * (float(i) / kDragMoves));
+        step();
+    }
+    harness_.touchUp(0, to);
+    step();
+}
+
+bool AutoPlayer::fail(const std::string& why) {
+    error_ = "game " + std::to_string(games_.size() + 1) + ", drop " +
+             std::to_string(current_.drops + 1) + ": " + why;
+    return false;
+}
+
+void AutoPlayer::saveRecord() {
+    if (!config_.recordFile.empty() && !record_.save(config_.recordFile)) {
+        std::fprintf(stderr, "crumbvale: could not write the record %s\n",
+                     config_.recordFile.c_str());
+    }
+}
+
+bool AutoPlayer::run() {
+    const int games = config_.replay != nullptr ? config_.replay->countGames() : config_.games;
+    while (int(games_.size()) < games) {
+        if (!tick()) {
+            return error_.empty();
+        }
+        if (frames_ - lastProgressFrame_ > int(kStallSeconds / kFrameTime)) {
+            P001* play = findPlayScene();
+            return fail("stalled: no drop and no game over for a minute (" +
+                        std::string(play == nullptr ? "no play scene" : "play scene") +
+                        (play != nullptr && !play->isEnabled() ? ", disabled" : "") + ", tray " +
+                        std::to_string(play != nullptr ? play->getPuzzleVector().size() : 0) +
+                        ")\n" + readBoard().toString());
+        }
+    }
+    return true;
+}
+
+bool AutoPlayer::settled(const std::vector<PuzzleLayer*>& pieces) const {
+    for (PuzzleLayer* piece : pieces) {
+        if (piece->getNumberOfRunningActions() > 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AutoPlayer::tick() {
+    P001* play = findPlayScene();
+    if (play == nullptr) {
+        step();  // the splash
+        return true;
+    }
+    // A first start greets the player with the theme panel: close it.
+    ThemeLayer* panel = play->getGameThemeLayer();
+    if (panel != nullptr && panel->isAtShownPosition() && panel->getBackButton() != nullptr) {
+        tap(panel->getBackButton()->getPositionWorld() + Vec2(20, 0));
+        advance(0.6f);
+        return true;
+    }
+    if (ComplateDialog* dialog = childOf<ComplateDialog>(play)) {
+        if (dialog->isClosing()) {
+            step();
+            return true;
+        }
+        return pressContinue(play, dialog);
+    }
+    dialogSeenAt_ = -1;
+    if (!play->isEnabled() || play->getState() == nullptr) {
+        step();  // the game-over sequence, or a state change
+        return true;
+    }
+    if (play->getState()->getGameStateType() != GameState::kTypeNormal) {
+        auto* piece = dynamic_cast<PuzzleLayer*>(
+            play->getLayerJsonDay()->getChildByName(GameState::kNoviceBlockName));
+        if (piece == nullptr || !piece->isVisible() || !piece->isMoveAble() || !settled({piece})) {
+            step();
+            return true;
+        }
+        return playTutorialPiece(play, piece);
+    }
+    return playTray(play);
+}
+
+bool AutoPlayer::playTutorialPiece(P001* play, PuzzleLayer* piece) {
+    BotBoard::Cell anchor{0, 0};
+    int lines = 0;
+    GuideLayer* guide = play->getState()->getGuideLayer();
+    if (config_.replay == nullptr && guide != nullptr) {
+        const CellCoord target =
+            MapHandle::getInstance()->getTileCoordinateFromWorldPos(guide->getTargetPosition());
+        anchor = {int(std::lround(target.x)), int(std::lround(target.y))};
+        BotBoard after = readBoard();
+        lines = after.drop(shapeOf(piece), anchor);
+    } else if (config_.replay == nullptr) {
+        const BotBoard::Move move = readBoard().chooseMove({shapeOf(piece)});
+        if (move.piece < 0) {
+            return fail("the tutorial piece " + piece->getShapeKey() + " fits nowhere");
+        }
+        anchor = move.anchor;
+        lines = move.lines;
+    }
+    return dropPiece(play, piece, anchor, lines, true);
+}
+
+bool AutoPlayer::playTray(P001* play) {
+    const std::vector<PuzzleLayer*> tray = play->getPuzzleVector();
+    if (tray.empty() || !settled(tray)) {
+        // A tray still sliding in is played once it stands, or after a while anyway.
+        if (tray.empty() || frames_ - lastProgressFrame_ < int(kMostSettleSeconds / kFrameTime)) {
+            step();
+            return true;
+        }
+    }
+    if (config_.replay != nullptr) {
+        return dropPiece(play, nullptr, {0, 0}, 0, false);
+    }
+    std::vector<BotBoard::Shape> shapes;
+    for (PuzzleLayer* piece : tray) {
+        shapes.push_back(shapeOf(piece));
+    }
+    const BotBoard::Move move = readBoard().chooseMove(shapes);
+    if (move.piece < 0) {
+        // Nothing fits: the game-over test must notice.
+        step();
+        return true;
+    }
+    return dropPiece(play, tray[size_t(move.piece)], move.anchor, move.lines, false);
+}
+
+bool AutoPlayer::dropPiece(P001* play, PuzzleLayer* piece, const BotBoard::Cell& chosen, int lines,
+                           bool tutorial) {
+    BotBoard::Cell anchor = chosen;
+    const GameRecord::Step* expected = nullptr;
+    if (config_.replay != nullptr) {
+        if (replayAt_ >= config_.replay->steps.size()) {
+            done_ = true;
+            return false;
+        }
+        expected = &config_.replay->steps[replayAt_];
+        if (expected->kind != GameRecord::Step::Drop) {
+            return fail("the replay expects the game-over dialog, the game goes on");
+        }
+        if (tutorial) {
+            if (piece->getLayerIndex() != expected->slot) {
+                piece = nullptr;
+            }
+        } else {
+            piece = nullptr;
+            for (PuzzleLayer* p : play->getPuzzleVector()) {
+                piece = p->getLayerIndex() == expected->slot ? p : piece;
+            }
+        }
+        if (piece == nullptr || piece->getShapeKey() != expected->shape) {
+            return fail("the replay expects " + expected->shape + " in slot " +
+                        std::to_string(expected->slot) + ", the tray differs");
+        }
+        anchor = {expected->x, expected->y};
+        BotBoard after = readBoard();
+        lines = after.drop(shapeOf(piece), anchor);
+    }
+    BotBoard predicted = readBoard();
+    const BotBoard::Shape shape = shapeOf(piece);
+    if (!predicted.fits(shape, anchor)) {
+        return fail(piece->getShapeKey() + " does not fit at " + std::to_string(anchor.x) + "," +
+                    std::to_string(anchor.y));
+    }
+    predicted.drop(shape, anchor);
+    const int slot = piece->getLayerIndex();
+    const std::string shapeKey = piece->getShapeKey();
+    engine::RefPtr<PuzzleLayer> held(piece);
+    drag(grabPoint(piece), fingerFor(play, anchor));
+    step(kLandFrames);
+    // The move is taken when the piece has left the tray (a tutorial piece hides).
+    bool taken = tutorial ? !piece->isVisible() : true;
+    if (!tutorial) {
+        for (PuzzleLayer* p : play->getPuzzleVector()) {
+            taken = taken && p != piece;
+        }
+    }
+    if (!taken) {
+        return fail("the game refused " + shapeKey + " at " + std::to_string(anchor.x) + "," +
+                    std::to_string(anchor.y) + ", a legal drop");
+    }
+    // Let a new tray slide in before the state is read.
+    for (int i = 0; i < int(kMostSettleSeconds / kFrameTime) && !settled(play->getPuzzleVector());
+         ++i) {
+        step();
+    }
+    if (!tutorial && findPlayScene() == play) {
+        const BotBoard real = readBoard();
+        if (real != predicted) {
+            return fail("after " + shapeKey + " at " + std::to_string(anchor.x) + "," +
+                        std::to_string(anchor.y) + " the board holds\n" + real.toString() +
+                        "where the rules give\n" + predicted.toString());
+        }
+    }
+    ++current_.drops;
+    ++totalDrops_;
+    current_.lines += lines;
+    lastProgressFrame_ = frames_;
+    GameRecord::Step s;
+    s.slot = slot;
+    s.shape = shapeKey;
+    s.x = anchor.x;
+    s.y = anchor.y;
+    s.score = play->getGameScoreNum();
+    s.hash = stateHash(play);
+    if (expected != nullptr) {
+        ++replayAt_;
+        if (s.hash != expected->hash || s.score != expected->score) {
+            return fail("the replay went another way: score " + std::to_string(s.score) +
+                        " (recorded " + std::to_string(expected->score) + "), state " +
+                        hex(s.hash) + " (recorded " + hex(expected->hash) + ")");
+        }
+    }
+    if (config_.verbose) {
+        std::printf("  drop %d: %s in slot %d at %d,%d: %d lines, score %d, state %s\n",
+                    current_.drops, shapeKey.c_str(), slot, anchor.x, anchor.y, lines, s.score,
+                    hex(s.hash).c_str());
+    }
+    record_.steps.push_back(s);
+    saveRecord();
+    return true;
+}
+
+bool AutoPlayer::pressContinue(P001* play, ComplateDialog* dialog) {
+    if (dialogSeenAt_ < 0) {
+        dialogSeenAt_ = harness_.now();
+    }
+    if (harness_.now() - dialogSeenAt_ < kReadScoreSeconds) {
+        step();
+        return true;
+    }
+    ZTLayerJsonEx* layout = dialog->getLayerJson();
+    ZTButton* button =
+        layout != nullptr ? layout->getSubButton(ComplateDialog::kContinueElement) : nullptr;
+    if (button == nullptr) {
+        return fail("the game-over dialog has no continue button");
+    }
+    if (config_.replay != nullptr) {
+        if (replayAt_ >= config_.replay->steps.size() ||
+            config_.replay->steps[replayAt_].kind != GameRecord::Step::Continue) {
+            return fail("the game ended where the replay goes on");
+        }
+        ++replayAt_;
+    }
+    current_.score = play->getGameScoreNum();
+    current_.best = PUtils::getGameMaxScore();
+    tap(button->getPositionWorld());
+    advance(0.2f);
+    if (childOf<ComplateDialog>(play) == dialog && !dialog->isClosing()) {
+        return fail("continue on the game-over dialog did nothing");
+    }
+    GameRecord::Step s;
+    s.kind = GameRecord::Step::Continue;
+    s.score = current_.score;
+    record_.steps.push_back(s);
+    saveRecord();
+    games_.push_back(current_);
+    if (gameListener_) {
+        gameListener_(int(games_.size()), current_);
+    }
+    current_ = GameLine();
+    dialogSeenAt_ = -1;
+    lastProgressFrame_ = frames_;
+    return true;
+}
+
+// ---- The program's side -----------------------------------------------------------------------
+
+namespace {
+
+// A window a person can watch; the renderer's device goes with it while its context is current.
+class WindowView : public engine::View {
+public:
+    explicit WindowView(std::unique_ptr<engine::backend::SdlView> view) : view_(std::move(view)) {
+        engine::Director::getInstance()->getRenderer()->setDevice(view_->createRenderDevice());
+    }
+    ~WindowView() override {
+        view_->makeCurrent();
+        engine::Director::getInstance()->getRenderer()->setDevice(nullptr);
+    }
+    engine::Size getFrameSize() const override { return view_->getFrameSize(); }
+    void swapBuffers() override { view_->swapBuffers(); }
+    bool pollEvents() override { return view_->pollEvents(); }
+    bool isOpen() const override { return view_->isOpen(); }
+    void end() override { view_->end(); }
+    void makeCurrent() override { view_->makeCurrent(); }
+
+private:
+    std::unique_ptr<engine::backend::SdlView> view_;
+};
+
+std::string makeFreshFolder() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "crumbvale-bot-XXXXXX").string();
+    if (mkdtemp(&pattern[0]) == nullptr) {
+        return "";
+    }
+    return pattern + "/";
+}
+
+}  // namespace
+
+int runAutoPlay(const DesktopOptions& options) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    GameRecord replay;
+    if (!options.replay.empty()) {
+        std::string why;
+        if (!replay.load(options.replay, &why)) {
+            std::fprintf(stderr, "crumbvale: --replay %s: %s\n", options.replay.c_str(),
+                         why.c_str());
+            return 2;
+        }
+    }
+    // Each run starts as a first start, unless a data folder is given.
+    std::string folder = options.dataDir;
+    const bool fresh = folder.empty();
+    if (fresh) {
+        folder = makeFreshFolder();
+        if (folder.empty()) {
+            std::fprintf(stderr, "crumbvale: cannot make a data folder\n");
+            return 1;
+        }
+        engine::FileUtils::getInstance()->setWritablePath(folder);
+    }
+    AutoPlayer::Config config;
+    config.games = options.autoplay;
+    config.seed = !options.replay.empty() ? replay.seed
+                  : options.seeded        ? options.seed
+                                          : long(std::time(nullptr));
+    config.paced = options.window;
+    config.verbose = options.verbose;
+    config.replay = options.replay.empty() ? nullptr : &replay;
+    config.recordFile = options.record;
+    ZTUtils::setRandomSeed(config.seed);
+
+    engine::testing::Harness::Options o;
+    const int width = options.width > 0 ? options.width : kAutoplayWidth;
+    const int height = options.height > 0 ? options.height : kAutoplayHeight;
+    o.frameSize = engine::Size(float(width), float(height));
+    o.designSize = o.frameSize;
+    o.frameInterval = kFrameTime;
+    if (options.window) {
+        o.makeView = [](const engine::Size& size) -> std::unique_ptr<engine::View> {
+            engine::backend::SdlViewOptions v;
+            v.width = int(size.width);
+            v.height = int(size.height);
+            v.title = "Crumbvale (autoplay)";
+            v.vsync = false;
+            auto view = engine::backend::SdlView::create(v);
+            if (!view) {
+                return nullptr;
+            }
+            return std::make_unique<WindowView>(std::move(view));
+        };
+    }
+    std::unique_ptr<engine::testing::GLHarness> gl;
+    std::unique_ptr<engine::testing::Harness> windowed;
+    if (options.window) {
+        windowed = std::make_unique<engine::testing::Harness>(o);
+    } else {
+        gl = std::make_unique<engine::testing::GLHarness>(o);
+    }
+    engine::testing::Harness& harness = gl ? gl->harness() : *windowed;
+
+    const auto wallStart = std::chrono::steady_clock::now();
+    const int64_t clockStart = int64_t(std::time(nullptr)) * 1000;
+    ZTUtils::setMillisecondClock([&harness, clockStart] {
+        return clockStart + int64_t(std::llround(harness.now() * 1000));
+    });
+    host::setHost(std::make_unique<host::DesktopHost>(host::DesktopHost::Settings(),
+                                                      [](const std::string&) {}));
+    int status = 0;
+    AutoPlayer player(harness, config);
+    {
+        AppDelegate delegate;
+        engine::Application& app = engine::Application::getInstance();
+        app.setDelegate(&delegate);
+        app.launch();
+        harness.step();
+        std::printf("crumbvale: autoplay, seed %ld, %s, %dx%d, data in %s\n", config.seed,
+                    options.replay.empty() ? (std::to_string(config.games) + " games").c_str()
+                                           : ("replaying " + options.replay).c_str(),
+                    width, height, folder.c_str());
+        player.setGameListener([](int game, const AutoPlayer::GameLine& line) {
+            std::printf("game %d: score %d, drops %d, lines %d, best %d\n", game, line.score,
+                        line.drops, line.lines, line.best);
+            std::fflush(stdout);
+        });
+        if (!player.run()) {
+            std::fprintf(stderr, "crumbvale: autoplay fault: %s\n", player.error().c_str());
+            status = 1;
+        }
+        app.enterBackground();
+        app.setDelegate(nullptr);
+    }
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    long long score = 0;
+    int best = 0;
+    int lines = 0;
+    for (const AutoPlayer::GameLine& g : player.games()) {
+        score += g.score;
+        best = std::max(best, g.best);
+        lines += g.lines;
+    }
+    const size_t played = player.games().size();
+    std::printf(
+        "autoplay: %zu games, %d drops, %d lines, mean score %.1f, best %d; %lld frames "
+        "(%.1f s of game time) in %.2f s%s\n",
+        played, player.totalDrops(), lines, played > 0 ? double(score) / double(played) : 0.0, best,
+        player.frames(), harness.now(), wall,
+        !options.replay.empty() && status == 0 ? "; the replay matched every drop" : "");
+    ZTUtils::setMillisecondClock(nullptr);
+    host::setHost(nullptr);
+    gl.reset();
+    windowed.reset();
+    engine::AutoreleasePool::getInstance().clear();
+    if (fresh) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    return status;
+}

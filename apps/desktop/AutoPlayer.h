@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "BotBoard.h"
+#include "GameRecord.h"
+
+struct DesktopOptions;
+class ComplateDialog;
+class P001;
+class PuzzleLayer;
+
+namespace engine {
+struct Vec2;
+namespace testing {
+class Harness;
+}
+}  // namespace engine
+
+// A player made of code: it plays whole games of the running app, from the tutorial on, with the
+// same touches a person makes (pick a piece up, drag it, let go) on the real scene, closes the
+// theme panel that greets a first start and presses continue on the game-over dialog. It picks
+// its moves with BotBoard, or takes them from a record, and checks after each drop that the
+// board holds what the rules say it should.
+class AutoPlayer {
+public:
+    struct Config {
+        int games = 1;
+        long seed = 0;
+        // Real-time frames (for a window a person watches) instead of as fast as possible.
+        bool paced = false;
+        bool verbose = false;
+        // Moves to play instead of choosing them; the run stops when they run out.
+        const GameRecord* replay = nullptr;
+        // Written after every drop and continue ("" = none).
+        std::string recordFile;
+    };
+
+    struct GameLine {
+        int score = 0;
+        int drops = 0;
+        int lines = 0;
+        int best = 0;
+    };
+
+    AutoPlayer(engine::testing::Harness& harness, Config config);
+
+    // Plays until the games are done; false on a fault (a stall, a refused legal move, a board
+    // that differs from the rules, a replay that went another way), with the reason in error().
+    bool run();
+
+    const std::string& error() const { return error_; }
+    const GameRecord& record() const { return record_; }
+    const std::vector<GameLine>& games() const { return games_; }
+    // One line a game as it ends.
+    void setGameListener(std::function<void(int game, const GameLine&)> fn) {
+        gameListener_ = std::move(fn);
+    }
+    long long frames() const { return frames_; }
+    int totalDrops() const { return totalDrops_; }
+
+    // The play scene under the running scene, if it is up.
+    static P001* findPlayScene();
+    // FNV-1a of the board's cells, the tray's slots and shapes, and the score.
+    static uint64_t stateHash(P001* play);
+    // What the scene's board holds now.
+    static BotBoard readBoard();
+    static BotBoard::Shape shapeOf(PuzzleLayer* piece);
+
+private:
+    void step(int frames = 1);
+    void advance(float seconds);
+    void tap(const engine::Vec2& point);
+    void drag(const engine::Vec2& from, const engine::Vec2& to);
+    bool fail(const std::string& why);
+
+    // One look at the scene and at most one action; false to stop (fault or done).
+    bool tick();
+    bool playTutorialPiece(P001* play, PuzzleLayer* piece);
+    bool playTray(P001* play);
+    bool dropPiece(P001* play, PuzzleLayer* piece, const BotBoard::Cell& anchor, int lines,
+                   bool tutorial);
+    bool pressContinue(P001* play, ComplateDialog* dialog);
+    bool settled(const std::vector<PuzzleLayer*>& pieces) const;
+    void saveRecord();
+
+    engine::testing::Harness& harness_;
+    Config config_;
+    GameRecord record_;
+    size_t replayAt_ = 0;
+    std::vector<GameLine> games_;
+    GameLine current_;
+    std::function<void(int, const GameLine&)> gameListener_;
+    std::string error_;
+    long long frames_ = 0;
+    long long lastProgressFrame_ = 0;
+    double dialogSeenAt_ = -1;
+    int totalDrops_ = 0;
+    bool done_ = false;
+};
+
+// `crumbvale --autoplay N` and `--replay FILE`: the whole app on the harness, headless or in a
+// window, in a fresh data folder unless one is given. The exit status.
+int runAutoPlay(const DesktopOptions& options);
