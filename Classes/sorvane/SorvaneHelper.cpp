@@ -5,6 +5,7 @@
 #define CRYPTOPP_ENABLE_NAMESPACE_WEAK 1
 #include <cryptopp/md5.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -147,6 +148,8 @@ void SorvaneHelper::sendRequest(const std::vector<std::string>& headers, const s
     request->setRequestData(body);
     request->setTag("track");
     request->setUrlLogged(false);
+    request->setTimeout(s.settings.requestDeadline);
+    request->setResponseLimit(kKeptResponseBytes);
     request->setResponseCallback([](engine::HttpClient*, engine::HttpResponse*) {});
     engine::HttpClient::getInstance()->send(request);
 }

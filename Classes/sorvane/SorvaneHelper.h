@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <initializer_list>
 #include <string>
@@ -16,11 +17,18 @@
 // never logged. Main thread only.
 class SorvaneHelper {
 public:
+    // Nothing reads the service's answer: a few KB of it are kept and a request gives up after a
+    // few seconds, so a slow or flooding server can hold neither the request slots nor memory.
+    static constexpr std::chrono::milliseconds kRequestDeadline{5000};
+    static constexpr std::size_t kKeptResponseBytes = 4096;
+
     struct Settings {
         // "http://host:port" or "https://host", without the path.
         std::string host;
         // 16 characters, shared with the service.
         std::string signingKey;
+        // Longest one request may take in all; a slow server cannot hold the request slots.
+        std::chrono::milliseconds requestDeadline = kRequestDeadline;
     };
 
     SorvaneHelper() = delete;

@@ -5,6 +5,7 @@
 #include FT_GLYPH_H
 #include FT_STROKER_H
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/base/Log.h"
@@ -54,36 +55,6 @@ bool glyphToBitmap(FT_Glyph glyph, GlyphBitmap& out) {
     copyBitmap(bitmapGlyph->bitmap, bitmapGlyph->left, bitmapGlyph->top, out);
     FT_Done_Glyph(glyph);
     return true;
-}
-
-// Grows a coverage bitmap by `radius` pixels (a round max filter); used when the stroker cannot
-// handle a glyph (bitmap-only faces).
-GlyphBitmap dilate(const GlyphBitmap& in, int radius) {
-    GlyphBitmap out;
-    out.width = in.width + 2 * radius;
-    out.height = in.height + 2 * radius;
-    out.left = in.left - radius;
-    out.top = in.top + radius;
-    out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0);
-    for (int y = 0; y < out.height; ++y) {
-        for (int x = 0; x < out.width; ++x) {
-            uint8_t best = 0;
-            for (int dy = -radius; dy <= radius; ++dy) {
-                for (int dx = -radius; dx <= radius; ++dx) {
-                    if (dx * dx + dy * dy > radius * radius) {
-                        continue;
-                    }
-                    const int sx = x - radius + dx;
-                    const int sy = y - radius + dy;
-                    if (sx >= 0 && sy >= 0 && sx < in.width && sy < in.height) {
-                        best = std::max(best, in.pixels[static_cast<size_t>(sy) * in.width + sx]);
-                    }
-                }
-            }
-            out.pixels[static_cast<size_t>(y) * out.width + x] = best;
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -215,6 +186,63 @@ bool FontFreeType::renderGlyph(char32_t code, RenderedGlyph& out) const {
         out.outline = dilate(out.fill, outlineSize_);
     }
     return true;
+}
+
+GlyphBitmap FontFreeType::dilate(const GlyphBitmap& in, int radius) {
+    if (radius > kMaxFallbackOutline) {
+        ENGINE_LOGW(kTag, "fallback outline of %d pixels cut to %d", radius, kMaxFallbackOutline);
+        radius = kMaxFallbackOutline;
+    }
+    radius = std::max(0, radius);
+    GlyphBitmap out;
+    out.width = in.width + 2 * radius;
+    out.height = in.height + 2 * radius;
+    out.left = in.left - radius;
+    out.top = in.top + radius;
+    out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0);
+    if (in.width <= 0 || in.height <= 0) {
+        return out;
+    }
+    // The disc is cut into rows: each row of the disc is a horizontal max filter of its own
+    // half-width over one source row, done in linear time (van Herk / Gil-Werman), so the cost
+    // per pixel grows with the radius, not with its square.
+    std::vector<uint8_t> padded;
+    std::vector<uint8_t> prefix;
+    std::vector<uint8_t> suffix;
+    for (int dy = -radius; dy <= radius; ++dy) {
+        int half = 0;
+        while ((half + 1) * (half + 1) + dy * dy <= radius * radius) {
+            ++half;
+        }
+        const int window = 2 * half + 1;
+        const int offset = radius + half;
+        const size_t length = static_cast<size_t>(out.width) + 2 * half;
+        padded.assign(length, 0);
+        prefix.resize(length);
+        suffix.resize(length);
+        for (int sy = 0; sy < in.height; ++sy) {
+            const int y = sy + radius - dy;
+            if (y < 0 || y >= out.height) {
+                continue;
+            }
+            const uint8_t* source = in.pixels.data() + static_cast<size_t>(sy) * in.width;
+            std::copy(source, source + in.width, padded.begin() + offset);
+            for (size_t i = 0; i < length; ++i) {
+                prefix[i] = i % window == 0 ? padded[i] : std::max(prefix[i - 1], padded[i]);
+            }
+            for (size_t i = length; i-- > 0;) {
+                suffix[i] = (i + 1) % window == 0 || i + 1 == length
+                                ? padded[i]
+                                : std::max(suffix[i + 1], padded[i]);
+            }
+            uint8_t* row = out.pixels.data() + static_cast<size_t>(y) * out.width;
+            for (int x = 0; x < out.width; ++x) {
+                const uint8_t best = std::max(suffix[x], prefix[x + window - 1]);
+                row[x] = std::max(row[x], best);
+            }
+        }
+    }
+    return out;
 }
 
 float FontFreeType::getKerning(char32_t left, char32_t right) const {

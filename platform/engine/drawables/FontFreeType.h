@@ -48,6 +48,12 @@ public:
     bool renderGlyph(char32_t code, RenderedGlyph& out) const;
     float getKerning(char32_t left, char32_t right) const;
 
+    // Widest outline the fallback below draws; wider asks are cut to it with a log line.
+    static constexpr int kMaxFallbackOutline = 64;
+    // Grows a coverage bitmap by `radius` pixels (a round max filter); the outline for glyphs the
+    // stroker cannot handle (bitmap-only faces). Public for its tests and benchmark.
+    static GlyphBitmap dilate(const GlyphBitmap& in, int radius);
+
 private:
     FontFreeType() = default;
     bool init(const std::string& fontPath, float size, int outlineSize);

@@ -148,8 +148,25 @@ Label* Label::createWithBMFont(const std::string& fntFile, const std::string& te
 
 // --- font ---
 
+int Label::getMaxOutlineSize(float fontSize) {
+    const float scaled = std::floor(std::max(0.0f, fontSize) * kMaxOutlineToFontSize);
+    return std::clamp(static_cast<int>(std::min(scaled, static_cast<float>(kMaxOutlineSize))), 1,
+                      kMaxOutlineSize);
+}
+
+int Label::boundOutline(int outlineSize, float fontSize) {
+    const int limit = getMaxOutlineSize(fontSize);
+    if (outlineSize > limit) {
+        ENGINE_LOGW(kTag, "outline size %d is too wide for font size %g: drawn at %d", outlineSize,
+                    static_cast<double>(fontSize), limit);
+        return limit;
+    }
+    return std::max(0, outlineSize);
+}
+
 bool Label::useSystemFont() {
     const float size = systemFontSize_ > 0 ? systemFontSize_ : kDefaultFontSize;
+    outlineSize_ = boundOutline(outlineSize_, size);
     FontAtlas* atlas = nullptr;
     if (looksLikeFontFile(systemFontName_)) {
         atlas = FontAtlasCache::getFontAtlasTTF(systemFontName_, size, outlineSize_);
@@ -174,7 +191,7 @@ bool Label::setTTFConfig(const TTFConfig& config) {
     if (!(ttfConfig_.fontSize > 0)) {
         ttfConfig_.fontSize = kDefaultFontSize;
     }
-    ttfConfig_.outlineSize = std::max(0, ttfConfig_.outlineSize);
+    ttfConfig_.outlineSize = boundOutline(ttfConfig_.outlineSize, ttfConfig_.fontSize);
     outlineSize_ = ttfConfig_.outlineSize;
     type_ = Type::TTF;
     bmFont_.reset();
@@ -307,7 +324,11 @@ void Label::enableOutline(const Color4B& color, int outlineSize) {
         ENGINE_LOGW(kTag, "bitmap-font labels have no outline");
         return;
     }
-    const int size = outlineSize >= 1 ? outlineSize : std::max(1, outlineSize_);
+    const float fontSize = type_ == Type::TTF    ? ttfConfig_.fontSize
+                           : systemFontSize_ > 0 ? systemFontSize_
+                                                 : kDefaultFontSize;
+    const int size =
+        boundOutline(outlineSize >= 1 ? outlineSize : std::max(1, outlineSize_), fontSize);
     if (size == outlineSize_) {
         quadsDirty_ = true;
         return;

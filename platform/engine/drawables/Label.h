@@ -95,7 +95,13 @@ public:
     void setTextColor(const Color4B& color);
     const Color4B& getTextColor() const { return textColor_; }
     // TrueType and system fonts only; a size below 1 keeps the current width (at least 1).
+    // The width is held to getMaxOutlineSize of the font size (with a log line when cut).
     void enableOutline(const Color4B& color, int outlineSize = -1);
+    // Outlines cost the glyph renderer the square of their width, and style files can ask for
+    // any number: a quarter of the font size (at least 1, at most 64 pixels) is the most drawn.
+    static constexpr float kMaxOutlineToFontSize = 0.25f;
+    static constexpr int kMaxOutlineSize = 64;
+    static int getMaxOutlineSize(float fontSize);
     int getOutlineSize() const { return outlineSize_; }
     const Color4B& getOutlineColor() const { return outlineColor_; }
     // Blur is accepted for compatibility; shadows are drawn sharp.
@@ -130,6 +136,8 @@ protected:
     void updateColor() override;
 
 private:
+    // The one place outline widths are bounded: every path that builds an atlas goes through it.
+    static int boundOutline(int outlineSize, float fontSize);
     bool useSystemFont();
     void relayout();
     void rebuildQuads();

@@ -65,15 +65,52 @@ void trimTrailingSpaces(Line& line) {
     }
 }
 
+// The width of a line as it grows, one character at a time: the same sum, in the same order, as
+// LineMeasure::width of a line that does not end in a space.
+class RunningWidth {
+public:
+    RunningWidth(const LabelLayout::AdvanceFn& advance, const LabelLayout::KerningFn& kerning)
+        : advance_(advance), kerning_(kerning) {}
+
+    void reset(const Line& line) {
+        total_ = 0;
+        previous_ = 0;
+        for (char32_t c : line) {
+            add(c);
+        }
+    }
+    void add(char32_t c) {
+        const float a = advance_(c);
+        if (a < 0) {
+            return;
+        }
+        if (previous_ != 0 && kerning_) {
+            total_ += kerning_(previous_, c);
+        }
+        total_ += a;
+        previous_ = c;
+    }
+    float total() const { return total_; }
+
+private:
+    const LabelLayout::AdvanceFn& advance_;
+    const LabelLayout::KerningFn& kerning_;
+    float total_ = 0;
+    char32_t previous_ = 0;
+};
+
 // Greedy word wrap: break at the last space (or between characters of scripts without spaces);
-// a word wider than the line is cut between characters.
-void wrapParagraph(const Line& paragraph, float width, const LineMeasure& measure,
+// a word wider than the line is cut between characters. The width grows with each character and
+// is measured again only for what moves to the next line, so the cost is linear in the text.
+void wrapParagraph(const Line& paragraph, float width, RunningWidth& running,
                    std::vector<Line>& lines) {
     Line current;
+    running.reset(current);
     for (char32_t c : paragraph) {
         current.push_back(c);
+        running.add(c);
         while (width > 0 && current.size() > 1 && !isSpace(current.back()) &&
-               measure.width(current) > width) {
+               running.total() > width) {
             size_t cut = 0;
             for (size_t i = current.size() - 1; i > 0; --i) {
                 if (canBreakBefore(current, i)) {
@@ -87,13 +124,14 @@ void wrapParagraph(const Line& paragraph, float width, const LineMeasure& measur
             Line next = current.substr(cut);
             current.erase(cut);
             trimTrailingSpaces(current);
-            lines.push_back(current);
+            lines.push_back(std::move(current));
             trimLeadingSpaces(next);
-            current = next;
+            current = std::move(next);
+            running.reset(current);
         }
     }
     trimTrailingSpaces(current);
-    lines.push_back(current);
+    lines.push_back(std::move(current));
 }
 
 }  // namespace
@@ -161,6 +199,7 @@ LabelLayout::Result LabelLayout::layout(const Input& input, const AdvanceFn& adv
                                         const KerningFn& kerning) {
     Result result;
     const LineMeasure measure(advance, kerning);
+    RunningWidth running(advance, kerning);
     const float pad = std::max(0.0f, input.padding);
     const float wrapWidth = input.width > 0 ? std::max(0.0f, input.width - 2 * pad) : 0.0f;
 
@@ -171,13 +210,13 @@ LabelLayout::Result LabelLayout::layout(const Input& input, const AdvanceFn& adv
             continue;
         }
         if (c == U'\n') {
-            wrapParagraph(paragraph, wrapWidth, measure, lines);
+            wrapParagraph(paragraph, wrapWidth, running, lines);
             paragraph.clear();
         } else {
             paragraph.push_back(c);
         }
     }
-    wrapParagraph(paragraph, wrapWidth, measure, lines);
+    wrapParagraph(paragraph, wrapWidth, running, lines);
     if (input.text.empty()) {
         lines.clear();
     }

@@ -52,6 +52,12 @@ struct HttpClient::InFlight {
         if (callback) {
             callback(client, response.get());
         }
+        // Freeing megabytes takes long enough to show in the frame: the worker does it.
+        if (response->getReferenceCount() == 1 &&
+            response->getResponseData().capacity() >= HttpClient::kFreeOffMainThreadBytes &&
+            client->worker_) {
+            client->worker_->dispose(response->releaseResponseData());
+        }
     }
 };
 
@@ -104,6 +110,10 @@ void HttpClient::send(HttpRequest* request) {
     job.body = request->getRequestData();
     job.connectTimeout = connectTimeout_;
     job.readTimeout = readTimeout_;
+    job.totalTimeout = request->getTimeout().count() > 0 ? request->getTimeout() : requestTimeout_;
+    if (request->getResponseLimit() > 0) {
+        job.keptResponseBytes = request->getResponseLimit();
+    }
     job.followRedirects = request->getFollowRedirects();
 
     std::shared_ptr<InFlight> inFlight = inFlight_;

@@ -21,6 +21,10 @@ class HttpClient {
 public:
     static constexpr std::chrono::milliseconds kDefaultConnectTimeout{10000};
     static constexpr std::chrono::milliseconds kDefaultReadTimeout{30000};
+    // Longest a request may take in all, for requests that do not set their own.
+    static constexpr std::chrono::milliseconds kDefaultRequestTimeout{120000};
+    // Bodies at least this large are freed on the worker thread after their callback.
+    static constexpr std::size_t kFreeOffMainThreadBytes = 256u * 1024u;
     // Requests waiting beyond the ones running are refused (a failed response) past this.
     static constexpr std::size_t kMaxQueuedRequests = 64;
     static constexpr std::size_t kMaxConcurrentRequests = 4;
@@ -40,6 +44,9 @@ public:
     // Longest silence from the server once connected.
     void setTimeoutForRead(std::chrono::milliseconds timeout) { readTimeout_ = timeout; }
     std::chrono::milliseconds getTimeoutForRead() const { return readTimeout_; }
+    // Longest a whole request may take, unless the request sets its own.
+    void setTimeoutForRequest(std::chrono::milliseconds timeout) { requestTimeout_ = timeout; }
+    std::chrono::milliseconds getTimeoutForRequest() const { return requestTimeout_; }
 
     // Requests sent whose callbacks have not run yet.
     std::size_t getPendingCount() const;
@@ -52,6 +59,7 @@ private:
 
     std::chrono::milliseconds connectTimeout_ = kDefaultConnectTimeout;
     std::chrono::milliseconds readTimeout_ = kDefaultReadTimeout;
+    std::chrono::milliseconds requestTimeout_ = kDefaultRequestTimeout;
     std::uint64_t nextId_ = 1;
     std::shared_ptr<InFlight> inFlight_;
     std::unique_ptr<HttpWorker> worker_;

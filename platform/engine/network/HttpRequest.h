@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -54,6 +55,16 @@ public:
     bool isUrlLogged() const { return urlLogged_; }
     void setUrlLogged(bool logged) { urlLogged_ = logged; }
 
+    // Longest the whole request may take, however steadily the server answers; 0 (the default)
+    // takes the client's.
+    std::chrono::milliseconds getTimeout() const { return timeout_; }
+    void setTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
+
+    // Bytes of the answer's body kept for the callback; the rest is dropped as it arrives (the
+    // response says how much). 0 (the default) keeps up to the client's limit.
+    std::size_t getResponseLimit() const { return responseLimit_; }
+    void setResponseLimit(std::size_t bytes) { responseLimit_ = bytes; }
+
     static const char* typeName(Type type);
 
 private:
@@ -68,6 +79,8 @@ private:
     void* userData_ = nullptr;
     bool followRedirects_ = false;
     bool urlLogged_ = true;
+    std::chrono::milliseconds timeout_{0};
+    std::size_t responseLimit_ = 0;
 };
 
 }  // namespace engine

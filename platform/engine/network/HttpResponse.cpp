@@ -12,9 +12,16 @@ HttpResponse::HttpResponse(HttpRequest* request, HttpResult result)
       responseCode_(result.responseCode),
       headers_(std::move(result.headers)),
       body_(std::move(result.body)),
+      droppedBytes_(result.droppedBytes),
       error_(std::move(result.error)) {}
 
 HttpResponse::~HttpResponse() = default;
+
+std::vector<char> HttpResponse::releaseResponseData() {
+    std::vector<char> body;
+    body.swap(body_);
+    return body;
+}
 
 std::string HttpResponse::getResponseHeader(const std::string& name) const {
     for (const std::string& line : headers_) {

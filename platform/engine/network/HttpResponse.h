@@ -28,6 +28,11 @@ public:
     std::string getResponseHeader(const std::string& name) const;
     const std::vector<char>& getResponseData() const { return body_; }
     std::string getResponseDataString() const { return std::string(body_.begin(), body_.end()); }
+    // True when the request's response limit cut the body; the bytes past it were dropped.
+    bool isResponseTruncated() const { return droppedBytes_ > 0; }
+    std::size_t getDroppedByteCount() const { return droppedBytes_; }
+    // Hands the body over and leaves it empty (the client frees large bodies off the main thread).
+    std::vector<char> releaseResponseData();
     // Why it failed; "" on success.
     const std::string& getErrorBuffer() const { return error_; }
 
@@ -37,6 +42,7 @@ private:
     long responseCode_ = 0;
     std::vector<std::string> headers_;
     std::vector<char> body_;
+    std::size_t droppedBytes_ = 0;
     std::string error_;
 };
 

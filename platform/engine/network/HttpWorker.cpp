@@ -86,11 +86,16 @@ struct HttpWorker::Transfer {
         auto* self = static_cast<Transfer*>(user);
         const size_t bytes = size * count;
         self->lastActivity = Clock::now();
-        if (self->result.body.size() + bytes > self->job.maxResponseBytes) {
+        const std::size_t received = self->result.body.size() + self->result.droppedBytes;
+        if (received + bytes > self->job.maxResponseBytes) {
             self->tooLarge = true;
             return 0;  // makes curl abort with a write error
         }
-        self->result.body.insert(self->result.body.end(), data, data + bytes);
+        const std::size_t room = self->job.keptResponseBytes -
+                                 std::min(self->job.keptResponseBytes, self->result.body.size());
+        const std::size_t kept = std::min(room, bytes);
+        self->result.body.insert(self->result.body.end(), data, data + kept);
+        self->result.droppedBytes += bytes - kept;
         return bytes;
     }
 
@@ -152,6 +157,18 @@ bool HttpWorker::submit(HttpJob job, Completion completion) {
     return true;
 }
 
+void HttpWorker::dispose(std::vector<char> bytes) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_) {
+            return;  // freed here, as the worker is going
+        }
+        garbage_.push_back(std::move(bytes));
+    }
+    wake_.notify_one();
+    curl_multi_wakeup(static_cast<CURLM*>(multi_));
+}
+
 void HttpWorker::stop() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -168,19 +185,23 @@ void HttpWorker::run() {
     CURLM* multi = static_cast<CURLM*>(multi_);
     for (;;) {
         std::vector<Pending> starting;
+        std::vector<std::vector<char>> garbage;
         {
             std::unique_lock<std::mutex> lock(mutex_);
             if (active_.empty()) {
-                wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+                wake_.wait(lock,
+                           [this] { return stopping_ || !queue_.empty() || !garbage_.empty(); });
             }
             if (stopping_) {
                 break;
             }
+            garbage.swap(garbage_);
             while (active_.size() + starting.size() < limits_.maxActive && !queue_.empty()) {
                 starting.push_back(std::move(queue_.front()));
                 queue_.pop_front();
             }
         }
+        garbage.clear();  // outside the lock
         for (Pending& pending : starting) {
             startTransfer(std::move(pending));
         }
@@ -212,6 +233,7 @@ void HttpWorker::run() {
     active_.clear();
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.clear();
+    garbage_.clear();
 }
 
 void HttpWorker::startTransfer(Pending pending) {
@@ -317,7 +339,8 @@ void HttpWorker::finishTransfer(Transfer* transfer, int curlCode) {
         result.succeeded = true;
     }
     if (code != CURLE_OK || transfer->tooLarge) {
-        result.body.clear();  // a cut-off body is no answer
+        // A cut-off body is no answer; its memory is freed here, not on the main thread.
+        std::vector<char>().swap(result.body);
     }
 
     auto found = std::find_if(active_.begin(), active_.end(),
@@ -330,12 +353,24 @@ void HttpWorker::finishTransfer(Transfer* transfer, int curlCode) {
 void HttpWorker::abortSilentTransfers() {
     const Clock::time_point now = Clock::now();
     std::vector<Transfer*> silent;
+    std::vector<Transfer*> late;
     for (const std::unique_ptr<Transfer>& transfer : active_) {
+        const auto total = transfer->job.totalTimeout;
+        if (total.count() > 0 && now - transfer->started > total) {
+            late.push_back(transfer.get());
+            continue;
+        }
         const bool pastConnect =
             transfer->connected() || now - transfer->started > transfer->job.connectTimeout;
         if (pastConnect && now - transfer->lastActivity > transfer->job.readTimeout) {
             silent.push_back(transfer.get());
         }
+    }
+    for (Transfer* transfer : late) {
+        std::snprintf(transfer->errorBuffer, sizeof transfer->errorBuffer,
+                      "no complete answer within %lld ms",
+                      static_cast<long long>(transfer->job.totalTimeout.count()));
+        finishTransfer(transfer, CURLE_OPERATION_TIMEDOUT);
     }
     for (Transfer* transfer : silent) {
         std::snprintf(transfer->errorBuffer, sizeof transfer->errorBuffer,

@@ -22,8 +22,13 @@ struct HttpJob {
     std::vector<char> body;
     std::chrono::milliseconds connectTimeout{10000};
     std::chrono::milliseconds readTimeout{30000};
+    // Longest the whole transfer may take, however steadily the server trickles; 0 = no limit.
+    std::chrono::milliseconds totalTimeout{0};
     bool followRedirects = false;
+    // A body beyond this fails the transfer at once.
     std::size_t maxResponseBytes = 16u << 20;
+    // Bytes of the body kept; the rest is dropped as it arrives and the transfer runs on.
+    std::size_t keptResponseBytes = static_cast<std::size_t>(-1);
 };
 
 struct HttpResult {
@@ -31,7 +36,8 @@ struct HttpResult {
     long responseCode = 0;             // 0 when no status line arrived
     std::vector<std::string> headers;  // header lines of the final response, without CR/LF
     std::vector<char> body;
-    std::string error;  // empty on success
+    std::size_t droppedBytes = 0;  // body bytes past keptResponseBytes, not kept
+    std::string error;             // empty on success
 };
 
 // Runs HTTP transfers with curl's multi interface on one thread of its own. A bounded queue feeds
@@ -55,6 +61,9 @@ public:
     // False when the queue is full or the worker stopped; the completion is then never called.
     bool submit(HttpJob job, Completion completion);
 
+    // Frees a buffer on the worker thread (large bodies, so that the frame does not pay for it).
+    void dispose(std::vector<char> bytes);
+
     // Aborts running transfers, drops queued ones without completing them, joins the thread.
     // Safe to call more than once.
     void stop();
@@ -77,6 +86,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Pending> queue_;
+    std::vector<std::vector<char>> garbage_;
     bool stopping_ = false;
 
     // Worker thread only.

@@ -2,7 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <string>
+
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/Random.h"
 #include "engine/drawables/FontAtlas.h"
 #include "engine/drawables/FontFreeType.h"
 #include "engine/image/Image.h"
@@ -112,6 +116,57 @@ TEST_F(FontFreeTypeTest, AtlasKeepsGlyphsApartAndCoverageIsWhite) {
         }
     }
     EXPECT_GT(solid, 20);
+}
+
+// The fallback outline (for glyphs the stroker cannot take) is the round max filter, done row by
+// row of the disc so its cost grows with the radius, not its square; past its bound the radius is
+// cut (a radius of 100,000 once asked for a 200,000-pixel-wide bitmap).
+TEST_F(FontFreeTypeTest, FallbackOutlineIsTheRoundMaxFilterAndItsRadiusIsBounded) {
+    const auto reference = [](const GlyphBitmap& in, int radius) {
+        GlyphBitmap out;
+        out.width = in.width + 2 * radius;
+        out.height = in.height + 2 * radius;
+        out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0);
+        for (int y = 0; y < out.height; ++y)
+            for (int x = 0; x < out.width; ++x)
+                for (int dy = -radius; dy <= radius; ++dy)
+                    for (int dx = -radius; dx <= radius; ++dx)
+                        if (dx * dx + dy * dy <= radius * radius) {
+                            uint8_t& best = out.pixels[static_cast<size_t>(y) * out.width + x];
+                            best = std::max(best, at(in, x - radius + dx, y - radius + dy));
+                        }
+        return out;
+    };
+    Random::seed(16);
+    for (int radius : {0, 1, 2, 3, 5, 8}) {
+        for (int size : {1, 7, 20}) {
+            SCOPED_TRACE("radius " + std::to_string(radius) + ", size " + std::to_string(size));
+            GlyphBitmap in;
+            in.width = size;
+            in.height = size + 3;
+            in.left = 2;
+            in.top = 9;
+            for (int i = 0; i < in.width * in.height; ++i)
+                in.pixels.push_back(
+                    static_cast<uint8_t>(Random::next() % 4 == 0 ? Random::next() : 0));
+            const GlyphBitmap got = FontFreeType::dilate(in, radius);
+            const GlyphBitmap want = reference(in, radius);
+            EXPECT_EQ(got.width, want.width);
+            EXPECT_EQ(got.height, want.height);
+            EXPECT_EQ(got.left, in.left - radius);
+            EXPECT_EQ(got.top, in.top + radius);
+            EXPECT_EQ(got.pixels, want.pixels);
+        }
+    }
+
+    GlyphBitmap dot;
+    dot.width = dot.height = 1;
+    dot.pixels = {255};
+    const GlyphBitmap bounded = FontFreeType::dilate(dot, 100000);
+    const int limit = FontFreeType::kMaxFallbackOutline;
+    EXPECT_EQ(bounded.width, 1 + 2 * limit);
+    EXPECT_EQ(at(bounded, limit, 0), 255);  // the top of the disc
+    EXPECT_EQ(at(bounded, 0, 0), 0);        // its corner is outside
 }
 
 TEST_F(FontFreeTypeTest, BadFontFilesGiveNull) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
@@ -129,6 +130,50 @@ TEST_F(LabelTest, OutlineAndShadowAddLayersUnderTheFill) {
     EXPECT_EQ(label->getOutlineSize(), 0);
     EXPECT_EQ(quadCount(label), 2u);
     EXPECT_EQ(label->getContentSize(), plain);
+}
+
+// A damaged style file can ask for any outline; one wider than a quarter of the font size would
+// cost the glyph renderer gigabytes, so it is drawn at that bound, with a line naming the value.
+TEST_F(LabelTest, OutlineIsBoundedByTheFontSizeWithALogLine) {
+    std::vector<std::string> lines;
+    setLogSink([&lines](LogPriority, const std::string&, const std::string& text) {
+        lines.push_back(text);
+    });
+    struct Case {
+        const char* name;
+        float fontSize;
+        int asked;
+        int drawn;
+    };
+    const Case cases[] = {
+        {"ordinary", 30, 3, 3},
+        {"at the bound", 40, 10, 10},
+        {"wide", 40, 20000, 10},
+        {"huge", 56, 100000, 14},
+        {"tiny font keeps one pixel", 2, 5, 1},
+        {"large font stops at 64", 300, 500, Label::kMaxOutlineSize},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lines.clear();
+        RefPtr<Label> label = Label::createWithTTF("Hi", kDejaVu, c.fontSize);
+        label->enableOutline(Color4B::BLACK, c.asked);
+        EXPECT_EQ(label->getOutlineSize(), c.drawn);
+        EXPECT_EQ(label->getTTFConfig().outlineSize, c.drawn);
+        EXPECT_EQ(quadCount(label), 4u);
+        const bool named = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(std::to_string(c.asked)) != std::string::npos;
+        });
+        EXPECT_EQ(named, c.asked != c.drawn);
+
+        // the same bound through a font configuration and through the system font
+        RefPtr<Label> configured =
+            Label::createWithTTF(TTFConfig(kDejaVu, c.fontSize, c.asked), "Hi");
+        EXPECT_EQ(configured->getOutlineSize(), c.drawn);
+        RefPtr<Label> system = Label::createWithSystemFont("Hi", "", c.fontSize);
+        system->enableOutline(Color4B::BLACK, c.asked);
+        EXPECT_EQ(system->getOutlineSize(), c.drawn);
+    }
 }
 
 TEST_F(LabelTest, AtlasIsSharedPerFontSizeAndOutline) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/drawables/LabelLayout.h"
 
 using engine::LabelLayout;
@@ -108,6 +110,56 @@ TEST(LabelLayout, WrapsAtSpacesThenInsideLongWordsAndBetweenIdeographs) {
     ASSERT_EQ(c.lineWidths.size(), 2u);
     EXPECT_EQ(c.glyphs[0].pen.x, 10);
     EXPECT_EQ(c.glyphs[3].pen.x, 15);
+}
+
+// Wrapping measures each character a bounded number of times, so a long text in a wide label
+// costs time in proportion to its length (it once measured the whole line again per character).
+TEST(LabelLayout, WrapMeasuresEachCharacterABoundedNumberOfTimes) {
+    struct Case {
+        const char* name;
+        std::string text;
+        float width;
+    };
+    std::string words;
+    for (int i = 0; i < 8000; ++i) {
+        words += "abcd ";
+    }
+    const Case cases[] = {
+        {"wide label, one line", words, 1.0e7f},
+        {"many short lines", words, 200},
+        {"one long word cut everywhere", std::string(40000, 'x'), 95},
+        {"ideographs",
+         [] {
+             std::string text;
+             for (int i = 0; i < 10000; ++i) {
+                 text += "\xe4\xbd\xa0";
+             }
+             return text;
+         }(),
+         300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t calls = 0;
+        const auto counted = [&calls](char32_t code) {
+            ++calls;
+            return advance(code);
+        };
+        const auto in = input(c.text, c.width);
+        const auto r = LabelLayout::layout(in, counted, nullptr);
+        EXPECT_LE(calls, 8 * in.text.size());
+        // no line wider than the label
+        for (float width : r.lineWidths) {
+            EXPECT_LE(width, c.width);
+        }
+        // and no letter lost: only spaces at the breaks are dropped
+        const auto letters = [](auto first, auto last) {
+            return std::count_if(first, last, [](char32_t code) { return code != U' '; });
+        };
+        const auto placed = std::count_if(r.glyphs.begin(), r.glyphs.end(),
+                                          [](const auto& glyph) { return glyph.code != U' '; });
+        EXPECT_EQ(placed, letters(in.text.begin(), in.text.end()));
+    }
 }
 
 TEST(LabelLayout, PaddingAndMissingGlyphs) {

@@ -52,11 +52,18 @@ public:
         std::vector<std::string> headers;
         std::string body;
         std::chrono::milliseconds delay{0};  // before the answer is written
+        // When set, the answer goes out one byte at a time with this pause between bytes.
+        std::chrono::milliseconds trickleEvery{0};
     };
 
     using Handler = std::function<Reply(const Request&)>;
 
-    explicit LoopbackHttpServer(Handler handler) : handler_(std::move(handler)) {
+    // No connection lives longer than this, whatever the handler asked for.
+    static constexpr std::chrono::milliseconds kConnectionLimit{5000};
+
+    explicit LoopbackHttpServer(Handler handler,
+                                std::chrono::milliseconds connectionLimit = kConnectionLimit)
+        : handler_(std::move(handler)), connectionLimit_(connectionLimit) {
         listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -101,8 +108,6 @@ public:
     }
 
 private:
-    // No connection lives longer than this, whatever the handler asked for.
-    static constexpr std::chrono::milliseconds kConnectionLimit{5000};
     static constexpr int kPollStepMs = 10;
 
     static bool sameNoCase(const std::string& a, const std::string& b) {
@@ -159,7 +164,7 @@ private:
     }
 
     void serve(int client) {
-        const auto deadline = std::chrono::steady_clock::now() + kConnectionLimit;
+        const auto deadline = std::chrono::steady_clock::now() + connectionLimit_;
         std::string buffer;
         if (!readUntil(
                 client, buffer, [&] { return buffer.find("\r\n\r\n") != std::string::npos; },
@@ -205,9 +210,16 @@ private:
         }
         answer += "\r\n" + reply.body;
         std::size_t sent = 0;
+        const bool trickle = reply.trickleEvery.count() > 0;
         while (sent < answer.size()) {
-            const ssize_t wrote =
-                ::send(client, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
+            if (trickle) {
+                if (stop_ || std::chrono::steady_clock::now() > deadline) {
+                    return;
+                }
+                std::this_thread::sleep_for(reply.trickleEvery);
+            }
+            const std::size_t piece = trickle ? 1 : answer.size() - sent;
+            const ssize_t wrote = ::send(client, answer.data() + sent, piece, MSG_NOSIGNAL);
             if (wrote <= 0) {
                 return;
             }
@@ -241,6 +253,7 @@ private:
     }
 
     Handler handler_;
+    std::chrono::milliseconds connectionLimit_;
     int listener_ = -1;
     std::uint16_t port_ = 0;
     std::atomic<bool> stop_{false};

@@ -224,5 +224,64 @@ TEST_F(HttpClientTest, OverflowIsRefusedAndShutdownForgetsWhatIsInFlight) {
     EXPECT_EQ(answered, refused);
 }
 
+// A server that trickles its answer (never silent long enough for the silence limit) or floods
+// it: each request ends by its own deadline, keeps only the bytes it asked for, and a large body
+// is not freed on the main thread.
+TEST_F(HttpClientTest, DeadlineAndResponseLimitBoundWhatAServerCanHold) {
+    LoopbackHttpServer server(
+        [](const LoopbackHttpServer::Request& request) {
+            Reply reply;
+            if (request.target == "/trickle") {
+                reply.body = std::string(100000, 't');
+                reply.trickleEvery = 10ms;
+            } else {
+                reply.body = std::string(2u << 20, 'f');
+            }
+            return reply;
+        },
+        20s);
+    HttpClient* client = HttpClient::getInstance();
+    client->setTimeoutForRead(1000ms);
+
+    struct Case {
+        const char* name;
+        const char* path;
+        std::chrono::milliseconds timeout;
+        std::size_t limit;
+        bool succeeded;
+        std::size_t kept;
+        const char* errorPart;
+    };
+    const Case cases[] = {
+        {"trickle past its deadline", "/trickle", 300ms, 0, false, 0, "no complete answer within"},
+        {"flood cut to the limit", "/flood", 0ms, 4096, true, 4096, ""},
+        {"flood kept whole without a limit", "/flood", 0ms, 0, true, 2u << 20, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool done = false;
+        HttpRequest* request = makeRequest(
+            HttpRequest::Type::POST, server.url(c.path), [&](HttpClient*, HttpResponse* response) {
+                done = true;
+                EXPECT_EQ(response->isSucceed(), c.succeeded);
+                EXPECT_EQ(response->getResponseData().size(), c.kept);
+                EXPECT_EQ(response->isResponseTruncated(), c.limit > 0 && c.succeeded);
+                if (response->isResponseTruncated()) {
+                    EXPECT_EQ(response->getDroppedByteCount(), (2u << 20) - c.kept);
+                }
+                EXPECT_NE(response->getErrorBuffer().find(c.errorPart), std::string::npos)
+                    << response->getErrorBuffer();
+            });
+        request->setTimeout(c.timeout);
+        request->setResponseLimit(c.limit);
+        const auto before = std::chrono::steady_clock::now();
+        client->send(request);
+        ASSERT_TRUE(stepUntil([&] { return done; }));
+        // well before the server's own 20 s or the 1 s silence limit would end it
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 900ms);
+        EXPECT_EQ(client->getPendingCount(), 0u);
+    }
+}
+
 }  // namespace
 }  // namespace engine

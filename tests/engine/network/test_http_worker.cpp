@@ -117,6 +117,9 @@ TEST(HttpWorker, FailuresComeBackAsFailedResultsWithAReason) {
             reply.mode = Reply::Mode::Close;
         } else if (request.target == "/silent") {
             reply.mode = Reply::Mode::Silent;
+        } else if (request.target == "/trickle") {
+            reply.body = std::string(2000, 't');
+            reply.trickleEvery = 1ms;
         } else if (request.target == "/big") {
             reply.body = std::string(100, 'b');
         } else if (request.target == "/moved") {
@@ -142,6 +145,8 @@ TEST(HttpWorker, FailuresComeBackAsFailedResultsWithAReason) {
     noConnection.connectTimeout = 100ms;
     HttpJob big = job("GET", server.url("/big"));
     big.maxResponseBytes = 10;
+    HttpJob trickle = job("GET", server.url("/trickle"));
+    trickle.totalTimeout = 200ms;
     HttpJob injected = job("POST", server.url("/injected"));
     injected.headers = {"sign: x\r\nX-Evil: 1"};
     const Case cases[] = {
@@ -152,6 +157,7 @@ TEST(HttpWorker, FailuresComeBackAsFailedResultsWithAReason) {
         {"closed without answer", job("GET", server.url("/close")), 0, "", ""},
         {"silent server", silent, 0, "no data from the server for 100 ms", ""},
         {"too large", big, 200, "response larger than 10 bytes", ""},
+        {"trickle past the deadline", trickle, 200, "no complete answer within 200 ms", ""},
         {"line break in header", injected, 0, "header contains a line break", ""},
         {"not a web address", job("GET", "file:///etc/passwd"), 0, "", ""},
         {"unknown method", job("PATCH", server.url("/")), 0, "unknown request method", ""},

@@ -168,6 +168,29 @@ TEST_F(TrackingTest, ASlowRefusingOrMissingServiceChangesNothing) {
     }
 }
 
+// A server that answers one byte at a time is never silent, so only the request's own deadline
+// frees the request slots; later events still go out.
+TEST_F(TrackingTest, ATricklingServiceCannotHoldTheRequestSlots) {
+    LoopbackHttpServer trickling(
+        [](const LoopbackHttpServer::Request&) {
+            LoopbackHttpServer::Reply reply;
+            reply.body = std::string(100000, ' ');
+            reply.trickleEvery = 20ms;
+            return reply;
+        },
+        30s);
+    SorvaneHelper::configure({trickling.url(""), kKey, 300ms});
+    const size_t slots = engine::HttpClient::kMaxConcurrentRequests;
+    for (size_t i = 0; i < slots + 2; ++i) {
+        SorvaneHelper::trackSingleEvent("login");
+    }
+    EXPECT_TRUE(
+        stepUntil([] { return engine::HttpClient::getInstance()->getPendingCount() == 0; }));
+    SorvaneHelper::trackSingleEvent("after");
+    EXPECT_TRUE(stepUntil([&] { return trickling.requests().size() == slots + 3; }));
+    EXPECT_EQ(SorvaneHelper::Settings{}.requestDeadline, SorvaneHelper::kRequestDeadline);
+}
+
 TEST_F(TrackingTest, NeitherTheKeyNorTheServiceAddressIsLogged) {
     engine::testing::RefusingPort refusing;
     std::vector<std::string> lines;
