@@ -1,5 +1,7 @@
 #include "backend/SdlView.h"
 
+#include <GLES2/gl2.h>
+
 #include <algorithm>
 
 #include "engine/base/Application.h"
@@ -171,6 +173,11 @@ Size SdlView::getFrameSize() const {
 
 void SdlView::swapBuffers() {
     if (window_ != nullptr) {
+        if (options_.headless) {
+            // The offscreen surface never shows a frame, so its swap never retires one: without
+            // this the driver keeps every frame's buffers and memory grows each frame.
+            glFinish();
+        }
         SDL_GL_SwapWindow(window_);
     }
 }

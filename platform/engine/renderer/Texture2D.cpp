@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "engine/base/Log.h"
 #include "engine/image/Image.h"
@@ -79,6 +80,7 @@ bool Texture2D::initWithData(const uint8_t* rgba, int width, int height, bool pr
     premultiplied_ = premultiplied;
     renderTarget_ = false;
     pixels_.assign(rgba, rgba + size_t(width) * size_t(height) * 4);
+    pixelSource_ = nullptr;
     if (handle_.extra != 0) {
         releaseDeviceData();  // was a render target: its framebuffer goes
     }
@@ -91,11 +93,45 @@ bool Texture2D::updateWithData(const uint8_t* rgba, int x, int y, int width, int
         x + width > width_ || y + height > height_) {
         return false;
     }
+    if (pixels_.empty() && !reloadPixels()) {
+        return false;
+    }
+    pixelSource_ = nullptr;  // no longer what the file holds
     for (int row = 0; row < height; ++row) {
         std::memcpy(pixels_.data() + (size_t(y + row) * width_ + x) * 4,
                     rgba + size_t(row) * width * 4, size_t(width) * 4);
     }
     ++version_;
+    return true;
+}
+
+void Texture2D::setPixelSource(PixelSource source) {
+    pixelSource_ = std::move(source);
+}
+
+const std::vector<uint8_t>& Texture2D::getPixels() {
+    if (pixels_.empty() && !renderTarget_) {
+        reloadPixels();
+    }
+    return pixels_;
+}
+
+void Texture2D::didUpload() {
+    if (pixelSource_ && !renderTarget_) {
+        std::vector<uint8_t>().swap(pixels_);
+    }
+}
+
+bool Texture2D::reloadPixels() {
+    if (!pixelSource_) {
+        return false;
+    }
+    Image image;
+    if (!pixelSource_(&image) || image.getWidth() != width_ || image.getHeight() != height_) {
+        ENGINE_LOGW(TAG, "%s cannot be read again for its texture", path_.c_str());
+        return false;
+    }
+    pixels_.assign(image.getData(), image.getData() + image.getDataLen());
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,11 @@ namespace engine {
 
 class Image;
 
-// An RGBA8 texture. It keeps its pixels in memory, so it works with no GL context (node tests)
-// and the device uploads it on first use or after a change. Sizes are in pixels; one point is
-// one pixel at the texture level (the design resolution scales the whole scene).
+// An RGBA8 texture. It keeps its pixels in memory until a device has them, so it works with no GL
+// context (node tests) and the device uploads it on first use or after a change. A texture read
+// from a picture file drops its copy once uploaded and reads the file again when it is needed
+// (a lost GL context, a change of a sub-rectangle); any other keeps its copy. Sizes are in pixels;
+// one point is one pixel at the texture level (the design resolution scales the whole scene).
 class Texture2D : public Ref {
 public:
     // Autoreleased; null for an empty image.
@@ -43,14 +46,25 @@ public:
     void setAliasTexParameters() { setLinearFilter(false); }
     bool isLinearFilter() const { return linear_; }
 
-    // Top row first, width x height x 4 bytes.
-    const std::vector<uint8_t>& getPixels() const { return pixels_; }
+    // Top row first, width x height x 4 bytes; read from the file again if the copy was dropped
+    // (empty when that fails).
+    const std::vector<uint8_t>& getPixels();
+    // Whether the pixels are in memory now.
+    bool hasPixelsInMemory() const { return !pixels_.empty(); }
+    // The device has uploaded the pixels: the copy goes when the file can give it back.
+    void didUpload();
     // Bumped by every change of pixels or parameters; the device re-uploads when it differs.
     uint32_t getVersion() const { return version_; }
 
-    // The file it came from, when the texture cache loaded it.
+    // The file it came from, when the texture cache loaded it (or the cache's key for a
+    // picture made in memory).
     const std::string& getPath() const { return path_; }
     void setPath(const std::string& path) { path_ = path; }
+    // Decodes these pixels again from their file (the texture cache sets it). Any later change
+    // of the pixels forgets it.
+    using PixelSource = std::function<bool(Image* out)>;
+    void setPixelSource(PixelSource source);
+    bool hasPixelSource() const { return bool(pixelSource_); }
 
     DeviceHandle& deviceHandle() { return handle_; }
 
@@ -58,6 +72,7 @@ private:
     Texture2D() = default;
     void setLinearFilter(bool linear);
     void releaseDeviceData();
+    bool reloadPixels();
 
     int width_ = 0;
     int height_ = 0;
@@ -67,6 +82,7 @@ private:
     uint32_t version_ = 1;
     std::vector<uint8_t> pixels_;
     std::string path_;
+    PixelSource pixelSource_;
     DeviceHandle handle_;
 };
 

@@ -62,6 +62,17 @@ std::string TextureCache::keyFor(const std::string& fullPath, bool premultiplied
     return premultiplied ? fullPath : fullPath + "#straight";
 }
 
+// A texture keeps no copy of a file's pixels once uploaded; this gives them back.
+void TextureCache::setPixelSource(Texture2D* texture, const std::string& fullPath,
+                                  bool premultiplied) {
+    FileSource::Read read = files_.read;
+    texture->setPixelSource([read, fullPath, premultiplied](Image* out) {
+        std::vector<uint8_t> bytes;
+        return read && read(fullPath, &bytes) &&
+               out->initWithImageData(bytes.data(), bytes.size(), premultiplied);
+    });
+}
+
 Texture2D* TextureCache::addImage(const std::string& path) {
     return addImage(path, Image::isPremultiplyOnLoad());
 }
@@ -91,6 +102,7 @@ Texture2D* TextureCache::addImage(const std::string& path, bool premultiplied) {
         return nullptr;
     }
     texture->setPath(full);
+    setPixelSource(texture, full, premultiplied);
     textures_[key] = texture;
     return texture;
 }
@@ -179,6 +191,7 @@ void TextureCache::deliver(uint64_t id, const std::string& fullPath, std::unique
         texture = Texture2D::createWithImage(*image);
         if (texture != nullptr) {
             texture->setPath(fullPath);
+            setPixelSource(texture, fullPath, true);
             textures_[key] = texture;
         }
     }
@@ -243,7 +256,11 @@ bool TextureCache::reloadTexture(const std::string& path) {
         Image image;
         if (files_.read(full, &bytes) &&
             image.initWithImageData(bytes.data(), bytes.size(), premultiplied)) {
-            any = it->second->initWithImage(image) || any;
+            bool ok = it->second->initWithImage(image);
+            if (ok) {
+                setPixelSource(it->second.get(), full, premultiplied);
+            }
+            any = ok || any;
         }
     }
     return any;

@@ -61,11 +61,13 @@ public:
     // How file names become full paths and bytes (the file utilities by default).
     struct FileSource {
         std::function<std::string(const std::string&)> fullPath;
-        std::function<bool(const std::string&, std::vector<uint8_t>*)> read;
+        using Read = std::function<bool(const std::string&, std::vector<uint8_t>*)>;
+        Read read;
     };
     void setFileSource(FileSource source);
 
 private:
+    void setPixelSource(Texture2D* texture, const std::string& fullPath, bool premultiplied);
     TextureCache();
     ~TextureCache() = delete;
 

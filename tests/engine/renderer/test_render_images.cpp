@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ReferenceImage.h"
+#include "backend/SdlView.h"
 #include "backend/testing/GLHarness.h"
 #include "engine/drawables/ClippingRectangleNode.h"
 #include "engine/drawables/LayerColor.h"
@@ -24,6 +26,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/SpriteFrame.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
@@ -149,6 +152,46 @@ protected:
     std::unique_ptr<GLHarness> gl;
     Scene* scene = nullptr;
 };
+
+// A picture from a file keeps no copy in memory once the device has it, and comes back from its
+// file when the device is replaced (a lost context); one made in memory keeps its copy.
+TEST_F(RenderImageTest, FilePicturesDropTheirCopyAndReloadAfterALostDevice) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(::testing::TempDir()) / ("reload_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string file = (dir / "green.png").string();
+    ASSERT_TRUE(Image(2, 2, GREEN).saveToFile(file));
+    Texture2D* fromFile = TextureCache::getInstance().addImage(file);
+    ASSERT_NE(fromFile, nullptr);
+    Texture2D* inMemory = textureFromRows({"rr", "rr"});
+    addSprite(scene, fromFile, {16, 32}, {24, 24}, Color3B::WHITE);
+    addSprite(scene, inMemory, {48, 32}, {24, 24}, Color3B::WHITE);
+
+    auto first = frame();
+    ASSERT_TRUE(first);
+    expectColor(*first, 16, 32, GREEN);
+    expectColor(*first, 48, 32, RED);
+    EXPECT_FALSE(fromFile->hasPixelsInMemory());
+    EXPECT_TRUE(inMemory->hasPixelsInMemory());
+
+    // The old device takes every GL object with it; the new one uploads from scratch.
+    gl->renderer()->setDevice(gl->view()->createRenderDevice());
+    auto second = frame();
+    ASSERT_TRUE(second);
+    expectColor(*second, 16, 32, GREEN);
+    expectColor(*second, 48, 32, RED);
+    EXPECT_FALSE(fromFile->hasPixelsInMemory());
+
+    // Changing a rectangle reads the file back first, and the changed texture keeps its copy.
+    const uint8_t blue[4] = {0, 0, 255, 255};
+    ASSERT_TRUE(fromFile->updateWithData(blue, 0, 0, 1, 1));
+    EXPECT_EQ(fromFile->getPixels()[4 + 1], 255);  // the untouched texel is still green
+    auto third = frame();
+    ASSERT_TRUE(third);
+    EXPECT_TRUE(fromFile->hasPixelsInMemory());
+    TextureCache::getInstance().removeTexture(fromFile);
+    fs::remove_all(dir);
+}
 
 TEST_F(RenderImageTest, DrawOrderFollowsGlobalZThenLocalZThenArrival) {
     Texture2D* t = white();

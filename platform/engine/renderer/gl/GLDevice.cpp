@@ -159,8 +159,13 @@ bool GLDevice::prepareTexture(Texture2D* texture) {
                          texture->getPixelsHigh(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         }
     } else {
+        const std::vector<uint8_t>& pixels = texture->getPixels();
+        if (pixels.empty()) {
+            return false;  // its file is gone; logged by the texture
+        }
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->getPixelsWide(), texture->getPixelsHigh(),
-                     0, GL_RGBA, GL_UNSIGNED_BYTE, texture->getPixels().data());
+                     0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        texture->didUpload();
     }
     h.version = texture->getVersion();
     return true;
