@@ -1,7 +1,6 @@
 #include "config/FontsSingle.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <utility>
 
@@ -9,6 +8,7 @@
 #include "config/RapidJsonUtils.h"
 #include "engine/base/Log.h"
 #include "engine/data/FileUtils.h"
+#include "engine/data/JsonReader.h"
 #include "engine/drawables/Label.h"
 
 namespace {
@@ -73,25 +73,34 @@ _fontsConfig readStyle(const rapidjson::Value& node) {
 FontsSingle::FontsSingle() {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     if (files->isFileExist(kStyleFile)) {
-        styleText_ = files->getStringFromFile(kStyleFile);
+        styleFileFound_ = true;
+        styleText_ = files->getStringFromFile(kStyleFile, engine::FileUtils::kMaxTextFileBytes);
     } else {
         ENGINE_LOGD(kLogTag, "%s: %s", "FontsSingle",
                     "no style file game/json/fonts.json: labels use the system font");
     }
 }
 
-FontsSingle::FontsSingle(std::string styleText) : styleText_(std::move(styleText)) {}
+FontsSingle::FontsSingle(std::string styleText)
+    : styleText_(std::move(styleText)), styleFileFound_(true) {}
 
 FontsSingle::~FontsSingle() = default;
 
 bool FontsSingle::getFontsConfig(const char* name, _fontsConfig& config) {
-    if (name == nullptr || styleText_.empty()) {
+    if (name == nullptr) {
         return false;
     }
     rapidjson::Document document;
-    document.Parse(styleText_.c_str(), styleText_.size());
+    std::string parseError;
+    // A style file that is there but empty (or was refused as too large) is damage too.
+    const bool parsed =
+        !styleText_.empty() && engine::parseJson(document, styleText_.data(), styleText_.size(),
+                                                 engine::JsonLimits::styles(), &parseError);
+    if (styleText_.empty() && !styleFileFound_) {
+        return false;
+    }
     const rapidjson::Value* children = nullptr;
-    if (!document.HasParseError()) {
+    if (parsed) {
         const rapidjson::Value* content = Json::findMember(document, "Content");
         content = content != nullptr ? Json::findMember(*content, "Content") : nullptr;
         const rapidjson::Value* root =
@@ -103,12 +112,10 @@ bool FontsSingle::getFontsConfig(const char* name, _fontsConfig& config) {
         if (!reportedBadFile_) {
             reportedBadFile_ = true;
             const std::string reason =
-                document.HasParseError()
-                    ? std::string("does not parse (") +
-                          rapidjson::GetParseError_En(document.GetParseError()) + " at offset " +
-                          std::to_string(document.GetErrorOffset()) + ")"
-                    : std::string("has no Content/Content/ObjectData/Children array");
-            ENGINE_LOGD(kLogTag, "%s: style file %s %s: labels use the system font",
+                styleText_.empty() ? std::string("is empty or unreadable")
+                : !parsed          ? "does not parse (" + parseError + ")"
+                          : std::string("has no Content/Content/ObjectData/Children array");
+            ENGINE_LOGW(kLogTag, "%s: style file %s %s: labels use the system font",
                         "getFontsConfig", kStyleFile, reason.c_str());
         }
         return false;

@@ -66,5 +66,6 @@ public:
 
 private:
     std::string styleText_;
+    bool styleFileFound_ = false;
     bool reportedBadFile_ = false;
 };

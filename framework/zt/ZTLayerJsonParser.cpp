@@ -4,10 +4,9 @@
 #include <climits>
 #include <cmath>
 
-#include <rapidjson/error/en.h>
-
 #include "engine/base/Log.h"
 #include "engine/data/FileUtils.h"
+#include "engine/data/JsonReader.h"
 
 namespace {
 
@@ -18,13 +17,10 @@ const char* const kLogTag = "ZTUtils";
 std::unique_ptr<JsonDocument> parseJsonSceneText(const char* text, size_t length,
                                                  const std::string& what) {
     auto document = std::make_unique<JsonDocument>();
-    // Iterative parsing: deep nesting in a damaged file must not overflow the stack.
-    document->Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag>(text,
-                                                                                        length);
-    if (document->HasParseError()) {
-        ENGINE_LOGD(kLogTag, "%s: %s: JSON error at byte %zu: %s", "readJsonSceneFile",
-                    what.c_str(), document->GetErrorOffset(),
-                    rapidjson::GetParseError_En(document->GetParseError()));
+    std::string error;
+    if (!engine::parseJson(*document, text, length, engine::JsonLimits::scene(), &error)) {
+        ENGINE_LOGW(kLogTag, "%s: %s: JSON error: %s", "readJsonSceneFile", what.c_str(),
+                    error.c_str());
         return nullptr;
     }
     return document;
@@ -37,14 +33,11 @@ std::unique_ptr<JsonDocument> readJsonSceneFile(const std::string& file) {
         ENGINE_LOGD(kLogTag, "%s: %s: file not found", "readJsonSceneFile", file.c_str());
         return nullptr;
     }
-    engine::Data bytes = files->getDataFromFile(path);
+    // A file over the limit is refused by its size, before it is read.
+    engine::Data bytes = files->getDataFromFile(path, kJsonSceneMaxFileBytes);
     if (bytes.empty()) {
-        ENGINE_LOGD(kLogTag, "%s: %s: empty or unreadable", "readJsonSceneFile", file.c_str());
-        return nullptr;
-    }
-    if (bytes.size() > kJsonSceneMaxFileBytes) {
-        ENGINE_LOGD(kLogTag, "%s: %s: %zu bytes is too large for a scene", "readJsonSceneFile",
-                    file.c_str(), bytes.size());
+        ENGINE_LOGW(kLogTag, "%s: %s: empty, unreadable or too large", "readJsonSceneFile",
+                    file.c_str());
         return nullptr;
     }
     return parseJsonSceneText(reinterpret_cast<const char*>(bytes.data()), bytes.size(), file);

@@ -31,8 +31,12 @@ ZTSkeletonData* ZTSkeletonDataCache::addSkeletonData(const std::string& skeleton
     std::string error;
     auto atlas = engine::skeleton::Atlas::createFromFile(atlasFile, &error);
     if (atlas == nullptr) {
-        ENGINE_LOGD(kLogTag, "create spine atlas failed: %s, %s", skeletonFile.c_str(),
+        // The animation will be missing from the screen: a warning, not a debug line.
+        ENGINE_LOGW(kLogTag, "create spine atlas failed: %s, %s", skeletonFile.c_str(),
                     atlasFile.c_str());
+        if (!error.empty()) {
+            ENGINE_LOGW(kLogTag, "%s: %s", atlasFile.c_str(), error.c_str());
+        }
         return nullptr;
     }
     auto loader = std::make_unique<engine::skeleton::AtlasAttachmentLoader>(atlas.get());
@@ -40,11 +44,11 @@ ZTSkeletonData* ZTSkeletonDataCache::addSkeletonData(const std::string& skeleton
     json.setScale(1);
     auto data = json.readSkeletonDataFile(skeletonFile);
     if (!json.getError().empty()) {
-        ENGINE_LOGD(kLogTag, "create spine read skeleton data file error: %s, %s, %s",
+        ENGINE_LOGW(kLogTag, "create spine read skeleton data file error: %s, %s, %s",
                     json.getError().c_str(), skeletonFile.c_str(), atlasFile.c_str());
     }
     if (data == nullptr) {
-        ENGINE_LOGD(kLogTag, "create spine data failed: %s, %s", skeletonFile.c_str(),
+        ENGINE_LOGW(kLogTag, "create spine data failed: %s, %s", skeletonFile.c_str(),
                     atlasFile.c_str());
         return nullptr;
     }

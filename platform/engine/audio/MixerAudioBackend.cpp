@@ -171,7 +171,7 @@ bool MixerAudioBackend::load(const std::string& path, std::string* error) {
         *error = "file not found";
         return false;
     }
-    Data bytes = files->getDataFromFile(fullPath);
+    Data bytes = files->getDataFromFile(fullPath, FileUtils::kMaxAudioFileBytes);
     if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) {
         *error = bytes.empty() ? "empty or unreadable file" : "file too large";
         return false;

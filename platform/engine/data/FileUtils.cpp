@@ -69,16 +69,26 @@ bool writeAll(int fd, const uint8_t* bytes, size_t size) {
     return true;
 }
 
-bool readAll(const std::string& path, Data& out) {
+enum class ReadOutcome { Read, Failed, TooLarge };
+
+// Reads straight into the caller's container (bytes or text), refusing a file over `maxBytes`
+// by its size before reading, and stopping should it grow past that while it is read.
+template <typename Container>
+ReadOutcome readAll(const std::string& path, Container& out, size_t maxBytes, long long* size) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        return false;
+        return ReadOutcome::Failed;
     }
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        *size = static_cast<long long>(st.st_size);
+        if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
+            ::close(fd);
+            return ReadOutcome::TooLarge;
+        }
         out.reserve(static_cast<size_t>(st.st_size));
     }
-    uint8_t buf[64 * 1024];
+    char buf[64 * 1024];
     bool ok = true;
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
@@ -92,10 +102,44 @@ bool readAll(const std::string& path, Data& out) {
         if (n == 0) {
             break;
         }
+        if (out.size() + static_cast<size_t>(n) > maxBytes) {
+            *size = static_cast<long long>(out.size() + static_cast<size_t>(n));
+            ::close(fd);
+            return ReadOutcome::TooLarge;
+        }
         out.insert(out.end(), buf, buf + n);
     }
     ::close(fd);
-    return ok;
+    return ok ? ReadOutcome::Read : ReadOutcome::Failed;
+}
+
+long long getFileSizeAt(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
+template <typename Container>
+Container readWhole(const std::string& filename, const std::string& full, size_t maxBytes) {
+    Container data;
+    if (full.empty()) {
+        ENGINE_LOGW(kTag, "%s: no such file", filename.c_str());
+        return data;
+    }
+    long long size = 0;
+    switch (readAll(full, data, maxBytes, &size)) {
+        case ReadOutcome::Read:
+            break;
+        case ReadOutcome::TooLarge:
+            ENGINE_LOGW(kTag, "%s: refused: %lld bytes or more is over the limit of %zu for it",
+                        full.c_str(), size, maxBytes);
+            Container().swap(data);
+            break;
+        case ReadOutcome::Failed:
+            ENGINE_LOGW(kTag, "%s: cannot read: %s", full.c_str(), std::strerror(errno));
+            Container().swap(data);
+            break;
+    }
+    return data;
 }
 
 // So the rename itself survives a power cut, not only the file's bytes.
@@ -272,23 +316,21 @@ int64_t FileUtils::getFileSize(const std::string& filename) const {
     return static_cast<int64_t>(st.st_size);
 }
 
-Data FileUtils::getDataFromFile(const std::string& filename) const {
-    Data data;
-    std::string full = fullPathForFilename(filename);
-    if (full.empty()) {
-        ENGINE_LOGW(kTag, "%s: no such file", filename.c_str());
-        return data;
+bool FileUtils::readFileAtPath(const std::string& path, size_t maxBytes, Data& out) {
+    out.clear();
+    if (!isRegularFile(path)) {
+        return false;
     }
-    if (!readAll(full, data)) {
-        ENGINE_LOGW(kTag, "%s: cannot read: %s", full.c_str(), std::strerror(errno));
-        data.clear();
-    }
-    return data;
+    out = readWhole<Data>(path, path, maxBytes);
+    return !out.empty() || getFileSizeAt(path) == 0;
 }
 
-std::string FileUtils::getStringFromFile(const std::string& filename) const {
-    Data data = getDataFromFile(filename);
-    return std::string(data.begin(), data.end());
+Data FileUtils::getDataFromFile(const std::string& filename, size_t maxBytes) const {
+    return readWhole<Data>(filename, fullPathForFilename(filename), maxBytes);
+}
+
+std::string FileUtils::getStringFromFile(const std::string& filename, size_t maxBytes) const {
+    return readWhole<std::string>(filename, fullPathForFilename(filename), maxBytes);
 }
 
 std::string FileUtils::getWritablePath() const {
@@ -421,7 +463,7 @@ ValueMap FileUtils::getValueMapFromFile(const std::string& filename) const {
         ENGINE_LOGW(kTag, "%s: no such file", filename.c_str());
         return {};
     }
-    Data data = getDataFromFile(full);
+    Data data = getDataFromFile(full, kMaxTextFileBytes);
     return Plist::parseMap(reinterpret_cast<const char*>(data.data()), data.size(), full);
 }
 
@@ -431,7 +473,7 @@ ValueVector FileUtils::getValueVectorFromFile(const std::string& filename) const
         ENGINE_LOGW(kTag, "%s: no such file", filename.c_str());
         return {};
     }
-    Data data = getDataFromFile(full);
+    Data data = getDataFromFile(full, kMaxTextFileBytes);
     return Plist::parseVector(reinterpret_cast<const char*>(data.data()), data.size(), full);
 }
 

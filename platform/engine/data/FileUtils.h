@@ -41,9 +41,23 @@ public:
     // -1 when the file is missing.
     int64_t getFileSize(const std::string& filename) const;
 
-    // Whole-file reads; empty (with one log line) when the file is missing or unreadable.
-    Data getDataFromFile(const std::string& filename) const;
-    std::string getStringFromFile(const std::string& filename) const;
+    // Largest file each kind of whole-file read takes. A damaged or planted file over the limit
+    // is refused, with a line, before any of it is read.
+    static constexpr size_t kMaxTextFileBytes = 16u << 20;   // layouts, styles, plists, XML
+    static constexpr size_t kMaxImageFileBytes = 64u << 20;  // PNG and JPEG files
+    static constexpr size_t kMaxFontFileBytes = 32u << 20;
+    static constexpr size_t kMaxAudioFileBytes = 64u << 20;
+    static constexpr size_t kMaxDataFileBytes = 64u << 20;  // any other whole-file read
+
+    // Whole-file reads; empty (with one log line) when the file is missing, unreadable or larger
+    // than `maxBytes`.
+    Data getDataFromFile(const std::string& filename, size_t maxBytes = kMaxDataFileBytes) const;
+    std::string getStringFromFile(const std::string& filename,
+                                  size_t maxBytes = kMaxTextFileBytes) const;
+    // The same read of a path taken as it is (no search; relative to the working folder). False
+    // when it cannot be opened (no line: the caller says what it was for); a read error or a
+    // file over `maxBytes` gives a line and false.
+    static bool readFileAtPath(const std::string& path, size_t maxBytes, Data& out);
 
     // The folder for saves and settings, always ending in "/" and created on first use:
     // $CRUMBVALE_DATA_DIR, else $XDG_DATA_HOME/crumbvale/, else ~/.local/share/crumbvale/.

@@ -23,7 +23,9 @@ float fromFixed26_6(FT_Pos value) {
 
 std::vector<uint8_t> readWholeFile(const std::string& path) {
     const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
-    return full.empty() ? std::vector<uint8_t>() : FileUtils::getInstance()->getDataFromFile(full);
+    return full.empty()
+               ? std::vector<uint8_t>()
+               : FileUtils::getInstance()->getDataFromFile(full, FileUtils::kMaxFontFileBytes);
 }
 
 // Copies a rendered 8-bit bitmap (rows may be padded, pitch may be negative).

@@ -130,7 +130,7 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
 
 bool ParticleSystem::initWithValueMap(const ValueMap& map, const std::string& folder) {
     ParticleSystemConfig config;
-    if (!config.initWithValueMap(map)) {
+    if (!config.initWithValueMap(map, fileName_.empty() ? "particle plist" : fileName_)) {
         return false;
     }
     if (!initWithConfig(config, loadTexture(config, folder, fileName_))) {

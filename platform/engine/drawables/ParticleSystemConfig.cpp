@@ -118,7 +118,7 @@ bool inflateGzip(const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
 
 }  // namespace
 
-bool ParticleSystemConfig::initWithValueMap(const ValueMap& map) {
+bool ParticleSystemConfig::initWithValueMap(const ValueMap& map, const std::string& source) {
     *this = ParticleSystemConfig();
     maxParticles = readInt(map, "maxParticles", 0, 0, kMaxParticles + 1);
     if (maxParticles > kMaxParticles) {
@@ -180,7 +180,11 @@ bool ParticleSystemConfig::initWithValueMap(const ValueMap& map) {
     textureImageData = text("textureImageData");
 
     if (maxParticles <= 0) {
-        ENGINE_LOGE(kTag, "particle plist has no maxParticles");
+        auto given = map.find("maxParticles");
+        const std::string value =
+            given == map.end() ? "missing" : "\"" + given->second.asString() + "\"";
+        ENGINE_LOGW(kTag, "%s: maxParticles is %s, not a positive count: no particles",
+                    source.c_str(), value.c_str());
         return false;
     }
     auto rate = map.find("emissionRate");

@@ -52,7 +52,8 @@ struct ParticleSystemConfig {
 
     // Reads the usual keys of a particle plist. False (one log line) when the map names no
     // particles (maxParticles missing or not positive).
-    bool initWithValueMap(const ValueMap& map);
+    // `source` names the file in the warning a damaged one gets.
+    bool initWithValueMap(const ValueMap& map, const std::string& source = "particle plist");
 
     // Decodes embedded texture bytes (base64 of a PNG, or of a gzip of one) into `out`.
     static bool decodeImageData(const std::string& base64, Image& out);

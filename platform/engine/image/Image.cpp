@@ -14,6 +14,7 @@
 #include <iterator>
 
 #include "engine/base/Log.h"
+#include "engine/data/FileUtils.h"
 
 namespace engine {
 namespace {
@@ -163,14 +164,13 @@ bool Image::initWithImageFile(const std::string& path) {
 }
 
 bool Image::initWithImageFile(const std::string& path, bool premultiply) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Over the size limit the read is refused with a line of its own.
+    Data bytes;
+    if (!FileUtils::readFileAtPath(path, FileUtils::kMaxImageFileBytes, bytes)) {
         ENGINE_LOGW(TAG, "cannot open %s", path.c_str());
         *this = Image();
         return false;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
     if (!initWithImageData(bytes.data(), bytes.size(), premultiply)) {
         ENGINE_LOGW(TAG, "cannot decode %s", path.c_str());
         return false;

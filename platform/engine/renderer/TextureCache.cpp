@@ -17,12 +17,7 @@ namespace {
 constexpr const char* TAG = "TextureCache";
 
 bool readWholeFile(const std::string& path, std::vector<uint8_t>* out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    return FileUtils::readFileAtPath(path, FileUtils::kMaxImageFileBytes, *out);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "engine/skeleton/SkeletonJson.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +9,7 @@
 #include <unordered_set>
 
 #include "engine/data/FileUtils.h"
+#include "engine/data/JsonReader.h"
 #include "engine/skeleton/Animation.h"
 
 namespace engine::skeleton {
@@ -717,11 +717,7 @@ std::unique_ptr<SkeletonData> SkeletonJson::readSkeletonData(const std::string& 
         return nullptr;
     }
     rapidjson::Document document;
-    // The iterative parser keeps deep nesting in a hostile file off the stack.
-    document.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
-    if (document.HasParseError()) {
-        error_ = std::string(rapidjson::GetParseError_En(document.GetParseError())) +
-                 " at offset " + std::to_string(document.GetErrorOffset());
+    if (!parseJson(document, json.data(), json.size(), JsonLimits::skeleton(), &error_)) {
         return nullptr;
     }
     try {

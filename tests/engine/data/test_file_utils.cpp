@@ -1,8 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "DataTestSupport.h"
@@ -84,6 +86,49 @@ TEST_F(FileUtilsTest, WholeFileReadsKeepEveryByte) {
     datatest::LogRecorder log;
     EXPECT_TRUE(files->getDataFromFile(dir / "missing.bin").empty());
     EXPECT_EQ(log.lines.size(), 1u) << log.joined();
+}
+
+// A damaged install can hold a file of any size (a 2 GiB layout once was read whole, twice, before
+// it was refused). Each kind of read has its limit and refuses a file over it by its size, with a
+// line naming it, before reading any of it. The big files here are sparse: they take no disk.
+TEST_F(FileUtilsTest, WholeFileReadsRefuseFilesOverTheirKindsLimit) {
+    const auto sparse = [this](const std::string& name, off_t size) {
+        const std::string path = dir / name;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(::ftruncate(fd, size), 0);
+        ::close(fd);
+        return path;
+    };
+    const std::string huge = sparse("layout.json", off_t{2} << 30);
+    struct Case {
+        const char* name;
+        std::function<size_t()> read;
+    };
+    const Case cases[] = {
+        {"text", [&] { return files->getStringFromFile(huge).size(); }},
+        {"data", [&] { return files->getDataFromFile(huge).size(); }},
+        {"plist", [&] { return files->getValueMapFromFile(huge).size(); }},
+        {"image at a path",
+         [&] {
+             Data out;
+             EXPECT_FALSE(FileUtils::readFileAtPath(huge, FileUtils::kMaxImageFileBytes, out));
+             return out.size();
+         }},
+        {"own limit", [&] { return files->getDataFromFile(dir / "small.bin", 10).size(); }},
+    };
+    ASSERT_TRUE(files->writeStringToFile(std::string(11, 's'), dir / "small.bin"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        datatest::LogRecorder log;
+        EXPECT_EQ(c.read(), 0u);
+        EXPECT_NE(log.joined().find("refused"), std::string::npos) << log.joined();
+    }
+    // At the limit a file is read whole, and an empty file is no failure.
+    EXPECT_EQ(files->getDataFromFile(dir / "small.bin", 11).size(), 11u);
+    Data out;
+    EXPECT_TRUE(FileUtils::readFileAtPath(sparse("empty.png", 0), 16, out));
+    EXPECT_FALSE(FileUtils::readFileAtPath(dir / "missing.png", 16, out));
 }
 
 TEST_F(FileUtilsTest, WritesReplaceTheWholeFileOrNothing) {

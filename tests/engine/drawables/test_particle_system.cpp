@@ -72,6 +72,37 @@ TEST_F(ParticleSystemTest, BrokenOrMissingFilesGiveNullWithALogLine) {
     }
 }
 
+// A count that is negative, zero or not a number is damage the player sees (no effect): the
+// warning names the file and the value it found.
+TEST_F(ParticleSystemTest, ABadParticleCountIsAWarningNamingTheFileAndTheValue) {
+    struct Case {
+        const char* name;
+        const char* value;  // null: no maxParticles at all
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"negative", "-5", "maxParticles is \"-5\""},
+        {"zero", "0", "maxParticles is \"0\""},
+        {"a word", "many", "maxParticles is \"many\""},
+        {"missing", nullptr, "maxParticles is missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ValueMap map;
+        map["duration"] = Value(1.0f);
+        if (c.value != nullptr) {
+            map["maxParticles"] = Value(c.value);
+        }
+        const std::string file = ::testing::TempDir() + "bad_count_" + c.name + ".plist";
+        ASSERT_TRUE(FileUtils::getInstance()->writeValueMapToFile(map, file));
+        logged_.clear();
+        EXPECT_EQ(ParticleSystem::create(file), nullptr);
+        ASSERT_EQ(logged_.size(), 1u);
+        EXPECT_NE(logged_[0].find(file), std::string::npos) << logged_[0];
+        EXPECT_NE(logged_[0].find(c.logged), std::string::npos) << logged_[0];
+    }
+}
+
 TEST_F(ParticleSystemTest, SeededSystemsReplayAndAutoRemoveWhenDone) {
     auto make = [](uint32_t seed) {
         ParticleSystem* system = ParticleSystem::create(kFixtures + "burst.plist");

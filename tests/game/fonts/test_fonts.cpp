@@ -206,6 +206,59 @@ TEST_F(Fonts, BrokenOrIncompleteStyleFilesFindNothingAndSayWhyOnce) {
     EXPECT_EQ(config.fontSize, 20);
 }
 
+// Damage to the style file shows on every label, so it is a warning naming the file and what is
+// wrong, once: an empty file, nesting a recursive parser would overflow the stack on, a file too
+// large or too deep for a style file. Labels still come, in the system font.
+TEST_F(Fonts, ADamagedStyleFileIsOneWarningNamingTheFileAndLabelsStillCome) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty", "", "is empty"},
+        {"brackets", std::string(300000, '['), "nests deeper than 64"},
+        {"deep objects", styleFile(std::string(100, '[') + std::string(100, ']')),
+         "nests deeper than 64"},
+        {"too large",
+         styleFile(R"({"Name": "x", "LabelText": ")" + std::string(2 << 20, 'x') + R"("})"),
+         "over the limit"},
+    };
+    std::vector<engine::LogPriority> priorities;
+    engine::setLogSink(
+        [&](engine::LogPriority priority, const std::string& tag, const std::string& text) {
+            if (tag == "ZTUtils") {
+                logLines.push_back(text);
+                priorities.push_back(priority);
+            }
+        });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        logLines.clear();
+        priorities.clear();
+        FontsSingle fonts(c.text);
+        _fontsConfig config;
+        EXPECT_FALSE(fonts.getFontsConfig("x", config));
+        Label* label = fonts.initLabelFromCssStyle("x", "12", 0);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->getLabelType(), Label::Type::SYSTEM);
+        ASSERT_EQ(logLines.size(), 1u);
+        EXPECT_EQ(priorities[0], engine::LogPriority::Warn);
+        EXPECT_NE(logLines[0].find(FontsSingle::kStyleFile), std::string::npos) << logLines[0];
+        EXPECT_NE(logLines[0].find(c.reason), std::string::npos) << logLines[0];
+    }
+}
+
+// An outline of any size from the style file is drawn at the label's bound.
+TEST_F(Fonts, AHugeOutlineFromTheStyleFileIsDrawnAtTheLabelsBound) {
+    FontsSingle fonts(styleFile(R"({"Name": "wide", "FontSize": 40, "OutlineEnabled": true,
+        "OutlineSize": 100000, "FontResource": {"Path": "fonts/GROBOLD.TTF"}})"));
+    Label* label = fonts.initLabelFromCssStyle("wide", "12", 0);
+    ASSERT_NE(label, nullptr);
+    ASSERT_EQ(label->getLabelType(), Label::Type::TTF);
+    EXPECT_EQ(label->getOutlineSize(), Label::getMaxOutlineSize(40));
+}
+
 TEST_F(Fonts, WithoutAStyleFileEveryLabelIsASystemLabel) {
     engine::FileUtils::getInstance()->setDefaultResourceRootPath(environment_.folder());
     FontsSingle fonts;
