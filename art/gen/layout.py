@@ -39,7 +39,7 @@ def _doodles(rng, w, h, count, color, opacity, motifs):
     return out
 
 
-def day_bg(w=W, h=H):
+def day_bg(w=W, h=H, notch_bands=False):
     rng = random.Random(7)
     defs = (lin("wall", [(0, DAY["wall_top"]), (1, DAY["wall_bottom"])])
             + rad("vig", [(0.55, "#ffffff", 0), (1, "#c96a1e", 0.22)], cx=0.5, cy=0.45, r=0.75)
@@ -51,7 +51,8 @@ def day_bg(w=W, h=H):
     body += f'<rect width="{w}" height="{h}" fill="url(#tile)" opacity="0.8"/>'
     body += _doodles(rng, w, h, 60, "#e39a50", 0.3, tiles.DAY_MOTIFS)
     body += f'<rect width="{w}" height="{h}" fill="url(#vig)"/>'
-    body += _notch_bands(w, h)
+    if notch_bands:
+        body += _notch_bands(w, h)
     return doc(w, h, body, defs)
 
 
@@ -324,7 +325,7 @@ def share_bg(night, score_x, with_board=False):
 
 
 def all_svgs():
-    yield "game/icon_day/p001_bg", day_bg()
+    yield "game/icon_day/p001_bg", day_bg(notch_bands=True)
     yield "game/icon_day/p001_bg1", day_bar()
     yield "game/icon_day/p001_bg2", counter(BAR_W, COUNTER_H)
     yield "game/icon_day/zhuomian_ipad", counter(BAR_W, COUNTER_H)
