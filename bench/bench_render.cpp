@@ -1,8 +1,11 @@
 // 2,000 moving sprites from one atlas, drawn by our renderer and by SDL_Renderer (its GL ES 2
 // driver) from the same pixels on the same offscreen driver. Reports the CPU time per frame of
 // each and their ratio (CPU time of the calling thread: Mesa's rasterizer threads are the same
-// work for both). That the 2,000 sprites are one draw call is asserted by the renderer tests.
-// Run: SDL_VIDEODRIVER=offscreen ./bench_render
+// work for both) beside the wall time, medians when run with repetitions. Both wait for each
+// frame to be drawn before the next, as a shown frame does. That the 2,000 sprites are one draw
+// call is asserted by the renderer tests.
+// Run: SDL_VIDEODRIVER=offscreen ./bench_render [--benchmark_repetitions=5]
+//      [--benchmark_format=json]
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -133,6 +136,15 @@ void BM_SdlRenderer(benchmark::State& state) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return;
     }
+    using FinishFn = void (*)();
+    auto finish = reinterpret_cast<FinishFn>(SDL_GL_GetProcAddress("glFinish"));
+    if (finish == nullptr) {
+        state.SkipWithError("no glFinish");
+        SDL_DestroyRenderer(renderer);
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return;
+    }
     SDL_RendererInfo info;
     SDL_GetRendererInfo(renderer, &info);
     state.SetLabel(std::string("SDL_Renderer ") + info.name);
@@ -155,6 +167,8 @@ void BM_SdlRenderer(benchmark::State& state) {
                           SPRITE_SIZE};
             SDL_RenderCopyExF(renderer, atlas, &src, &dst, p.degrees, nullptr, SDL_FLIP_NONE);
         }
+        SDL_RenderFlush(renderer);
+        finish();  // what our offscreen view does before its swap
         SDL_RenderPresent(renderer);
     }
     SDL_DestroyTexture(atlas);
@@ -166,57 +180,69 @@ void BM_SdlRenderer(benchmark::State& state) {
 BENCHMARK(BM_OurRenderer)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_SdlRenderer)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-// Prints the usual table, then the ratio of the two CPU times.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Hands every run to the reporter the command line asks for (console, or JSON on stdout), and
+// keeps each benchmark's summary figures: the median of the repetitions when there are any, the
+// single run otherwise.
+class SummaryReporter : public benchmark::BenchmarkReporter {
 public:
+    explicit SummaryReporter(BenchmarkReporter* display) : display_(display) {}
+
+    bool ReportContext(const Context& context) override {
+        display_->SetOutputStream(&GetOutputStream());
+        display_->SetErrorStream(&GetErrorStream());
+        return display_->ReportContext(context);
+    }
     void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
+        display_->ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.iterations > 0) {
-                cpuPerFrame[run.benchmark_name()] =
-                    run.GetAdjustedCPUTime();  // in the benchmark's unit (microseconds)
-                realPerFrame[run.benchmark_name()] = run.GetAdjustedRealTime();
-                auto calls = run.counters.find("draw_calls");
-                if (calls != run.counters.end()) {
-                    drawCalls = calls->second.value;
-                }
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            if (run.error_occurred || !(median || single)) {
+                continue;
+            }
+            Summary& s = summaries[run.run_name.function_name];
+            s.cpu = run.GetAdjustedCPUTime();  // in the benchmark's unit (microseconds)
+            s.wall = run.GetAdjustedRealTime();
+            auto calls = run.counters.find("draw_calls");
+            if (calls != run.counters.end()) {
+                s.drawCalls = calls->second.value;
             }
         }
     }
-    std::map<std::string, double> cpuPerFrame;
-    std::map<std::string, double> realPerFrame;
-    double drawCalls = -1;  // of our renderer's last frame
-};
+    void Finalize() override { display_->Finalize(); }
 
-// The first run whose name starts with `prefix` (names carry the run's options after a '/').
-std::map<std::string, double>::const_iterator findRun(const std::map<std::string, double>& runs,
-                                                      const std::string& prefix) {
-    for (auto it = runs.begin(); it != runs.end(); ++it) {
-        if (it->first.compare(0, prefix.size(), prefix) == 0) {
-            return it;
-        }
-    }
-    return runs.end();
-}
+    struct Summary {
+        double cpu = 0;
+        double wall = 0;
+        double drawCalls = -1;
+    };
+    std::map<std::string, Summary> summaries;
+
+private:
+    std::unique_ptr<BenchmarkReporter> display_;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    SummaryReporter reporter(benchmark::CreateDefaultDisplayReporter());
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ours = findRun(reporter.cpuPerFrame, "BM_OurRenderer");
-    auto sdl = findRun(reporter.cpuPerFrame, "BM_SdlRenderer");
-    if (ours != reporter.cpuPerFrame.end() && sdl != reporter.cpuPerFrame.end()) {
-        std::printf(
-            "\n%d sprites, CPU time per frame: ours %.0f us, SDL_Renderer %.0f us; "
-            "ours / SDL = %.2f\n",
-            SPRITES, ours->second, sdl->second, ours->second / sdl->second);
-        std::printf("wall time per frame: ours %.0f us, SDL_Renderer %.0f us; ours / SDL = %.2f\n",
-                    reporter.realPerFrame[ours->first], reporter.realPerFrame[sdl->first],
-                    reporter.realPerFrame[ours->first] / reporter.realPerFrame[sdl->first]);
-        std::printf("our renderer drew the %d sprites in %.0f draw call(s)\n", SPRITES,
-                    reporter.drawCalls);
+    // The summary goes where it cannot spoil a JSON report on stdout.
+    auto ours = reporter.summaries.find("BM_OurRenderer");
+    auto sdl = reporter.summaries.find("BM_SdlRenderer");
+    if (ours != reporter.summaries.end() && sdl != reporter.summaries.end()) {
+        const SummaryReporter::Summary& a = ours->second;
+        const SummaryReporter::Summary& b = sdl->second;
+        std::fprintf(stderr,
+                     "\n%d sprites, calling thread's CPU time per frame: ours %.0f us, "
+                     "SDL_Renderer %.0f us; ours / SDL = %.2f\n",
+                     SPRITES, a.cpu, b.cpu, a.cpu / b.cpu);
+        std::fprintf(stderr,
+                     "wall time per frame: ours %.0f us, SDL_Renderer %.0f us; ours / SDL = %.2f\n",
+                     a.wall, b.wall, a.wall / b.wall);
+        std::fprintf(stderr, "our renderer drew the %d sprites in %.0f draw call(s)\n", SPRITES,
+                     a.drawCalls);
     }
     benchmark::Shutdown();
     return 0;

@@ -1,6 +1,8 @@
 // The rule engine of the puzzle without drawing: the fitting test of every tray piece over a
 // random half-full board, the three-piece game-over test (goal: under 20 microseconds), and a
-// whole drop-clear-score cycle stepped through the director.
+// whole drop-clear-score cycle stepped through the director, with the real sound (SDL's dummy
+// device) and the real save, waited for at the end of each cycle. Time is the wall clock, CPU the
+// main thread's: the save's disk work runs on the writer's thread.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -17,8 +19,8 @@
 #include "TiledMap.h"
 #include "backend/testing/Harness.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/audio/RecordingAudioBackend.h"
 #include "engine/base/Random.h"
+#include "engine/data/BackgroundFileWriter.h"
 #include "engine/data/FileUtils.h"
 #include "engine/scene/Scene.h"
 
@@ -58,8 +60,8 @@ struct World {
     TiledGrid* grid = nullptr;
 
     World() {
-        // Nothing to hear, and no device to run out of voices.
-        engine::AudioEngine::setBackend(std::make_unique<engine::RecordingAudioBackend>());
+        // The mixer plays every sound, into a device nobody hears.
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
         engine::FileUtils::getInstance()->setDefaultResourceRootPath(
             std::string(CRUMBVALE_RESOURCES_DIR) + "/");
         // Drops save the game: into a folder of the benchmark's, not the player's.
@@ -183,6 +185,9 @@ void BM_DropClearScoreCycle(benchmark::State& state) {
     MapHandle* board = MapHandle::getInstance();
     for (auto _ : state) {
         state.PauseTiming();
+        // A cycle takes a few milliseconds, the sounds far longer: they end here, as they would
+        // have ended before the player's next drop.
+        engine::AudioEngine::stopAll();
         w.clearBoard();
         w.removeLeftovers();
         for (int x = 0; x < 3; ++x) {
@@ -199,6 +204,7 @@ void BM_DropClearScoreCycle(benchmark::State& state) {
         p->setPosition(p->getPosition() + (wanted - p->convertToWorldSpace(first->getPosition())));
         p->doEventTouchEnded(p, nullptr);
         w.harness.step(22);
+        engine::BackgroundFileWriter::getInstance()->flush();  // the drop's save is in its file
     }
     benchmark::DoNotOptimize(w.play->score);
 }

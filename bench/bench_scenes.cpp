@@ -1,9 +1,9 @@
 // Load time of the game's six layouts through the game's scene reader (styles from the font
-// table), on the headless harness. Textures, fonts and the font table are read by a first load
-// before timing, so a figure is the reader's own cost with every picture already cached, as when
-// the player goes back to a screen; the Cold case clears the texture and sprite-frame caches
-// before each load instead. The layer's destruction is not timed.
-// Goal: the play scene's two layouts (day and night) under 20 ms together.
+// table), on the headless harness, cold beside warm. Cold clears the texture and sprite-frame
+// caches before each load, so every picture is read and decoded again: what a first visit
+// costs, the figure the goal is about. Warm reads with every picture already cached, as when the
+// player goes back to a screen. The layer's destruction is not timed.
+// Goal: a cold open of the play scene's two layouts (day and night) under 20 ms together.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -96,26 +96,30 @@ void runLoads(benchmark::State& state, const char* const* files, int count, bool
     }
 }
 
+// One layout, cold (range 1) beside warm (range 0).
 void BM_LoadLayout(benchmark::State& state) {
     const char* file = kLayouts[state.range(0)];
-    state.SetLabel(std::filesystem::path(file).filename().string());
-    runLoads(state, &file, 1, false);
+    const bool cold = state.range(1) != 0;
+    state.SetLabel(std::filesystem::path(file).filename().string() + (cold ? " cold" : " warm"));
+    runLoads(state, &file, 1, cold);
 }
-BENCHMARK(BM_LoadLayout)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLayout)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 5, 1), {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 
-// What the play scene reads when it opens: both looks' layouts.
-void BM_LoadPlayLayouts(benchmark::State& state) {
-    state.SetLabel("p001_day + p001_night, goal < 20 ms");
-    runLoads(state, kLayouts, 2, false);
-}
-BENCHMARK(BM_LoadPlayLayouts)->Unit(benchmark::kMillisecond);
-
-// The same with no picture cached: every texture is decoded again (the first visit).
+// What the play scene reads when it first opens: both looks' layouts, no picture cached.
 void BM_LoadPlayLayoutsCold(benchmark::State& state) {
-    state.SetLabel("p001_day + p001_night, textures decoded each time");
+    state.SetLabel("p001_day + p001_night, pictures decoded, goal < 20 ms");
     runLoads(state, kLayouts, 2, true);
 }
 BENCHMARK(BM_LoadPlayLayoutsCold)->Unit(benchmark::kMillisecond);
+
+// The same again with every picture cached (going back to the play scene).
+void BM_LoadPlayLayoutsWarm(benchmark::State& state) {
+    state.SetLabel("p001_day + p001_night, pictures cached");
+    runLoads(state, kLayouts, 2, false);
+}
+BENCHMARK(BM_LoadPlayLayoutsWarm)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

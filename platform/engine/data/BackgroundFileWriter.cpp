@@ -48,6 +48,18 @@ void BackgroundFileWriter::flush() {
     idle_.wait(lock, [this] { return queued_.empty() && writing_.empty(); });
 }
 
+void BackgroundFileWriter::sync() {
+    std::set<std::string> paths;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        idle_.wait(lock, [this] { return queued_.empty() && writing_.empty(); });
+        paths.swap(unsynced_);
+    }
+    for (const std::string& path : paths) {
+        FileUtils::syncFile(path);
+    }
+}
+
 void BackgroundFileWriter::run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
@@ -62,8 +74,11 @@ void BackgroundFileWriter::run() {
         queued_.erase(next);
         const std::string path = writing_;
         lock.unlock();
-        FileUtils::writeFileAtomically(bytes.data(), bytes.size(), path);
+        bool written = FileUtils::writeFileAtomically(bytes.data(), bytes.size(), path, false);
         lock.lock();
+        if (written) {
+            unsynced_.insert(path);
+        }
         writing_.clear();
         idle_.notify_all();
     }

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -11,8 +12,9 @@ namespace engine {
 // Replaces files atomically on a worker thread, so a save never holds up a frame (a synced
 // write takes about a millisecond on a desktop disk and more on a phone). Per path only the
 // latest bytes matter: a write queued before the previous one started is dropped, so the file
-// always ends with the last state. The director flushes before the app goes to the background,
-// and the instance flushes when the process ends.
+// always ends with the last state. A write is atomic and survives the process being killed, but
+// waits for the system to reach the disk: the director syncs before the app goes to the
+// background, and the instance writes what is queued when the process ends.
 class BackgroundFileWriter {
 public:
     static BackgroundFileWriter* getInstance();
@@ -24,8 +26,10 @@ public:
     // Forgets a queued write of the path and waits for one under way (before the file is
     // removed, so no late write brings it back).
     void discard(const std::string& path);
-    // Returns once every queued write is on disk (or has failed with its log line).
+    // Returns once every queued write is in its file (or has failed with its log line).
     void flush();
+    // Flushes, then waits until the files written since the last sync are on the disk.
+    void sync();
 
     ~BackgroundFileWriter();
 
@@ -38,6 +42,7 @@ private:
     std::condition_variable idle_;
     std::map<std::string, std::string> queued_;
     std::string writing_;  // the path under way, empty when idle
+    std::set<std::string> unsynced_;
     bool stopping_ = false;
     std::thread worker_;
 };

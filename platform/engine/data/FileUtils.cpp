@@ -420,7 +420,19 @@ bool FileUtils::writeDataToFile(const void* bytes, size_t size, const std::strin
     return writeFileAtomically(bytes, size, path);
 }
 
-bool FileUtils::writeFileAtomically(const void* bytes, size_t size, const std::string& path) {
+bool FileUtils::syncFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    syncFolder(parentFolder(path));
+    return ok;
+}
+
+bool FileUtils::writeFileAtomically(const void* bytes, size_t size, const std::string& path,
+                                    bool sync) {
     if (path.empty()) {
         return false;
     }
@@ -433,7 +445,7 @@ bool FileUtils::writeFileAtomically(const void* bytes, size_t size, const std::s
         ENGINE_LOGW(kTag, "cannot write %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
-    bool ok = writeAll(fd, static_cast<const uint8_t*>(bytes), size) && ::fsync(fd) == 0;
+    bool ok = writeAll(fd, static_cast<const uint8_t*>(bytes), size) && (!sync || ::fsync(fd) == 0);
     int savedErrno = errno;
     ok = ::close(fd) == 0 && ok;
     if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
@@ -445,7 +457,9 @@ bool FileUtils::writeFileAtomically(const void* bytes, size_t size, const std::s
         ::unlink(temp.c_str());
         return false;
     }
-    syncFolder(parentFolder(path));
+    if (sync) {
+        syncFolder(parentFolder(path));
+    }
     return true;
 }
 

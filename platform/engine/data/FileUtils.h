@@ -78,7 +78,12 @@ public:
     bool writeStringToFile(const std::string& text, const std::string& path);
     // The same replacement without the instance (a writer thread may outlive it); the caller
     // makes sure no one else writes the same path at the same time.
-    static bool writeFileAtomically(const void* bytes, size_t size, const std::string& path);
+    // With `sync` false the new file survives the process being killed but may wait for the
+    // system to reach the disk; syncFile() puts it there later.
+    static bool writeFileAtomically(const void* bytes, size_t size, const std::string& path,
+                                    bool sync = true);
+    // Waits until the file and its folder entry are on the disk. False if the file is missing.
+    static bool syncFile(const std::string& path);
 
     // XML property lists. A missing, damaged or wrongly rooted file reads as empty.
     ValueMap getValueMapFromFile(const std::string& filename) const;

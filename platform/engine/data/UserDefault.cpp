@@ -127,11 +127,11 @@ UserDefault::OpenResult UserDefault::openFile(const std::string& path) {
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-    // WAL with a full sync: a commit is on disk when it returns, and a crash at any point leaves
-    // the last committed state.
+    // WAL with normal sync: a commit is in the journal when it returns, which a killed process
+    // keeps; the disk flush waits for a checkpoint or sync(), so no frame pays for one.
     const char* setup =
+        "PRAGMA synchronous=NORMAL;"
         "PRAGMA journal_mode=WAL;"
-        "PRAGMA synchronous=FULL;"
         "CREATE TABLE IF NOT EXISTS data(key TEXT PRIMARY KEY NOT NULL, value);";
     rc = sqlite3_exec(db_, setup, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
@@ -384,6 +384,27 @@ void UserDefault::deleteValueForKey(const std::string& key) {
 bool UserDefault::flush() {
     std::lock_guard<std::mutex> lock(mutex_);
     return commit(true);
+}
+
+bool UserDefault::sync() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!commit(true) || db_ == nullptr) {
+        return false;
+    }
+    // A checkpoint syncs the journal, copies it into the file and syncs that.
+    int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        ENGINE_LOGW(kTag, "%s: sync failed: %s", path_.c_str(), sqlite3_errmsg(db_));
+        return false;
+    }
+    return true;
+}
+
+void UserDefault::syncIfOpen() {
+    std::lock_guard<std::mutex> lock(instanceMutex());
+    if (instanceSlot()) {
+        instanceSlot()->sync();
+    }
 }
 
 }  // namespace engine

@@ -9,10 +9,12 @@ struct sqlite3_stmt;
 namespace engine {
 
 // The key-value settings store: one SQLite file, "UserDefault.sqlite" in the writable folder.
-// Sets since the last flush are gathered in one transaction; flush() commits it with a full
-// sync, so a flushed value survives the process being killed at any moment, and SQLite's journal
-// keeps the file readable whatever moment that is. Unflushed sets are committed when the
-// instance is destroyed. A file that is not a readable database is moved aside
+// Sets since the last flush are gathered in one transaction; flush() commits it to the journal
+// without waiting for the disk, so a flushed value survives the process being killed at any
+// moment and costs a frame no disk flush. sync() also puts it on the disk itself, for the moments
+// the device may lose power or freeze the app (going to the background). SQLite's journal keeps
+// the file readable whatever moment it stops. Unflushed sets are committed when the instance is
+// destroyed. A file that is not a readable database is moved aside
 // ("UserDefault.sqlite.corrupt-<seconds>") with one log line and the store starts empty.
 class UserDefault {
 public:
@@ -41,8 +43,13 @@ public:
     bool hasKey(const std::string& key);
     void deleteValueForKey(const std::string& key);
 
-    // Makes every set so far durable. False (with a log line) if the commit failed.
+    // Makes every set so far survive the process being killed. False (with a log line) if the
+    // commit failed.
     bool flush();
+    // Flushes, then waits until every committed value is on the disk.
+    bool sync();
+    // sync() of the store if this run opened it; nothing otherwise.
+    static void syncIfOpen();
 
     const std::string& getFilePath() const { return path_; }
 

@@ -8,6 +8,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/data/BackgroundFileWriter.h"
+#include "engine/data/UserDefault.h"
 #include "engine/drawables/FontAtlasCache.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/Input.h"
@@ -231,8 +232,10 @@ void Director::setAnimationInterval(float seconds) {
 
 void Director::stopAnimation() {
     animating_ = false;
-    // The app may be suspended or killed from here on: queued saves reach the disk first.
-    BackgroundFileWriter::getInstance()->flush();
+    // The app may be suspended, killed or lose power from here on: queued saves and settings
+    // reach the disk first.
+    BackgroundFileWriter::getInstance()->sync();
+    UserDefault::syncIfOpen();
 }
 
 void Director::startAnimation() {

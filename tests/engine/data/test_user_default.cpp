@@ -103,6 +103,21 @@ TEST_F(UserDefaultTest, TypedValuesSurviveARestart) {
     EXPECT_EQ(store->getIntegerForKey("unflushed"), 9);
 }
 
+// Going to the background syncs: the values are then in the store's own file, not only in its
+// journal, so a power cut cannot take them.
+TEST_F(UserDefaultTest, SyncPutsTheValuesIntoTheStoreFileItself) {
+    store->setIntegerForKey("best", 4210);
+    store->setStringForKey("look", "night");
+    ASSERT_TRUE(store->sync());
+    datatest::TempFolder copy;
+    const std::string file = UserDefault::kFileName;
+    ASSERT_TRUE(FileUtils::getInstance()->writeStringToFile(
+        FileUtils::getInstance()->getStringFromFile(dir.path() + file), copy.path() + file));
+    UserDefault* alone = reopenIn(copy.path());
+    EXPECT_EQ(alone->getIntegerForKey("best"), 4210);
+    EXPECT_EQ(alone->getStringForKey("look"), "night");
+}
+
 TEST_F(UserDefaultTest, AValueReadsAsAnotherKind) {
     store->setStringForKey("text12", "12");
     store->setIntegerForKey("one", 1);
