@@ -20,6 +20,10 @@
 
 namespace {
 
+// The next round's pieces are numbered from three times this count: a damaged save must not
+// make that overflow.
+constexpr int kMaxSavedBlockInitTime = 100000000;
+
 const CellCoord kBottomLeftCell(0, 7);
 const CellCoord kTopRightCell(7, 0);
 const char* const kLogTag = "ZTUtils";
@@ -275,7 +279,8 @@ void MapHandle::initBlockFromSavePList() {
     // A hand-edited negative count would ask for level rows that do not exist.
     host->setGameScoreNum(std::max(0, valueOf(saved, kSaveScoreKey).asInt()));
     host->setIsNewRecord(valueOf(saved, kSaveNewRecordKey).asBool());
-    host->setBlockInitTime(std::max(0, valueOf(saved, kSaveBlockInitTimeKey).asInt()));
+    host->setBlockInitTime(
+        std::clamp(valueOf(saved, kSaveBlockInitTimeKey).asInt(), 0, kMaxSavedBlockInitTime));
     host->setScoreLabelGameScoreNum();
 }
 

@@ -17,9 +17,16 @@ dir="${CRUMBVALE_BUILD_ROOT:-build}/fuzz"
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCRUMBVALE_FUZZERS=ON -DCRUMBVALE_BENCHMARKS=OFF -DCRUMBVALE_SANITIZE=address,undefined >/dev/null
 
+# A program the build leaves out (fuzz_jni_strings without the JNI headers) is named and skipped.
+known=$(cmake --build "$dir" --target help)
 targets=()
 for source in fuzz/fuzz_*.cpp; do
-  targets+=("$(basename "$source" .cpp)")
+  target=$(basename "$source" .cpp)
+  if grep -Eq "^(\.\.\. )?$target(:| |$)" <<<"$known"; then
+    targets+=("$target")
+  else
+    echo "== $target: not in this build, skipped"
+  fi
 done
 cmake --build "$dir" -j "${CRUMBVALE_JOBS:-$(nproc)}" --target "${targets[@]}"
 
