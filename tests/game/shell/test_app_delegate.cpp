@@ -142,10 +142,12 @@ TEST_F(AppDelegateTest, FirstLaunchReportsTheInstallAndTheNextRunsTheRetentionCh
         }
         return count;
     };
-    // The requests travel on the HTTP worker: frames with a moment for it between, bounded.
+    // The requests travel on the HTTP worker: frames with a moment for it between, bounded by
+    // wall time so that a machine busy with other tests still gets there.
     auto waitForLogins = [&](int logins) {
-        for (int frame = 0;
-             frame < 5000 && (bodiesWith("login") < logins || bodiesWith("install") < 1); ++frame) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while ((bodiesWith("login") < logins || bodiesWith("install") < 1) &&
+               std::chrono::steady_clock::now() < giveUp) {
             harness->step();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
