@@ -94,6 +94,22 @@ uint64_t fnv(uint64_t h, const std::string& text) {
     return h;
 }
 
+// Resident and peak resident memory of this process in kilobytes (0 where /proc has no answer).
+void readMemory(long* rssKb, long* peakKb) {
+    *rssKb = 0;
+    *peakKb = 0;
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (f == nullptr) {
+        return;
+    }
+    char line[256];
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+        std::sscanf(line, "VmRSS: %ld", rssKb);
+        std::sscanf(line, "VmHWM: %ld", peakKb);
+    }
+    std::fclose(f);
+}
+
 std::string hex(uint64_t v) {
     char out[17];
     std::snprintf(out, sizeof out, "%016" PRIx64, v);
@@ -200,8 +216,10 @@ void AutoPlayer::saveRecord() {
 }
 
 bool AutoPlayer::run() {
+    // A replay goes to the record's end, which a kill may have cut in the middle of a game.
     const int games = config_.replay != nullptr ? config_.replay->countGames() : config_.games;
-    while (int(games_.size()) < games) {
+    while (int(games_.size()) < games ||
+           (config_.replay != nullptr && !done_ && replayAt_ < config_.replay->steps.size())) {
         if (!tick()) {
             return error_.empty();
         }
@@ -215,6 +233,33 @@ bool AutoPlayer::run() {
         }
     }
     return true;
+}
+
+std::string AutoPlayer::probe() {
+    for (int frame = 0; frame < int(kStallSeconds / kFrameTime); ++frame, step()) {
+        P001* play = findPlayScene();
+        if (play == nullptr || play->getState() == nullptr || !play->isEnabled()) {
+            continue;
+        }
+        const int type = play->getState()->getGameStateType();
+        if (type != GameState::kTypeNormal) {
+            auto* piece = dynamic_cast<PuzzleLayer*>(
+                play->getLayerJsonDay()->getChildByName(GameState::kNoviceBlockName));
+            if (piece != nullptr && piece->isVisible()) {
+                return "tutorial " + std::to_string(type + 1);
+            }
+            continue;
+        }
+        const std::vector<PuzzleLayer*> tray = play->getPuzzleVector();
+        if (tray.empty() || !settled(tray)) {
+            continue;
+        }
+        const BotBoard board = readBoard();
+        return "play score " + std::to_string(play->getGameScoreNum()) + " cells " +
+               std::to_string(BotBoard::kSize * BotBoard::kSize - board.freeCells()) + " best " +
+               std::to_string(PUtils::getGameMaxScore()) + " state " + hex(stateHash(play));
+    }
+    return "";
 }
 
 bool AutoPlayer::settled(const std::vector<PuzzleLayer*>& pieces) const {
@@ -288,11 +333,15 @@ bool AutoPlayer::playTray(P001* play) {
     const std::vector<PuzzleLayer*> tray = play->getPuzzleVector();
     if (tray.empty() || !settled(tray)) {
         // A tray still sliding in is played once it stands, or after a while anyway.
-        if (tray.empty() || frames_ - lastProgressFrame_ < int(kMostSettleSeconds / kFrameTime)) {
+        if (unsettledSince_ < 0) {
+            unsettledSince_ = frames_;
+        }
+        if (tray.empty() || frames_ - unsettledSince_ < int(kMostSettleSeconds / kFrameTime)) {
             step();
             return true;
         }
     }
+    unsettledSince_ = -1;
     if (config_.replay != nullptr) {
         return dropPiece(play, nullptr, {0, 0}, 0, false);
     }
@@ -313,13 +362,22 @@ bool AutoPlayer::dropPiece(P001* play, PuzzleLayer* piece, const BotBoard::Cell&
                            bool tutorial) {
     BotBoard::Cell anchor = chosen;
     const GameRecord::Step* expected = nullptr;
+    bool trailing = false;
     if (config_.replay != nullptr) {
         if (replayAt_ >= config_.replay->steps.size()) {
             done_ = true;
             return false;
         }
+        // The intent lines before each drop are for the kill test.
+        while (replayAt_ + 1 < config_.replay->steps.size() &&
+               config_.replay->steps[replayAt_].kind == GameRecord::Step::Move) {
+            ++replayAt_;
+        }
         expected = &config_.replay->steps[replayAt_];
-        if (expected->kind != GameRecord::Step::Drop) {
+        // A record cut short by a kill ends with the move being made: it is played, and the
+        // state it gives printed, so a kill test can tell where the game may have got to.
+        trailing = expected->kind == GameRecord::Step::Move;
+        if (expected->kind != GameRecord::Step::Drop && !trailing) {
             return fail("the replay expects the game-over dialog, the game goes on");
         }
         if (tutorial) {
@@ -350,6 +408,16 @@ bool AutoPlayer::dropPiece(P001* play, PuzzleLayer* piece, const BotBoard::Cell&
     const int slot = piece->getLayerIndex();
     const std::string shapeKey = piece->getShapeKey();
     engine::RefPtr<PuzzleLayer> held(piece);
+    // Written before the drag, so a kill between the game's save and the drop's own line still
+    // shows which move the game may have taken.
+    GameRecord::Step intent;
+    intent.kind = GameRecord::Step::Move;
+    intent.slot = slot;
+    intent.shape = shapeKey;
+    intent.x = anchor.x;
+    intent.y = anchor.y;
+    record_.steps.push_back(intent);
+    saveRecord();
     drag(grabPoint(piece), fingerFor(play, anchor));
     step(kLandFrames);
     // The move is taken when the piece has left the tray (a tutorial piece hides).
@@ -360,8 +428,16 @@ bool AutoPlayer::dropPiece(P001* play, PuzzleLayer* piece, const BotBoard::Cell&
         }
     }
     if (!taken) {
+        std::string tray;
+        for (PuzzleLayer* p : play->getPuzzleVector()) {
+            const Vec2 at = p->getParent()->convertToWorldSpace(p->getPosition());
+            tray += " " + std::to_string(p->getLayerIndex()) + ":" + p->getShapeKey() + " at " +
+                    std::to_string(int(at.x)) + "," + std::to_string(int(at.y)) +
+                    (p->isMoveAble() ? "" : " (fixed)") + (p->isVisible() ? "" : " (hidden)");
+        }
         return fail("the game refused " + shapeKey + " at " + std::to_string(anchor.x) + "," +
-                    std::to_string(anchor.y) + ", a legal drop");
+                    std::to_string(anchor.y) + ", a legal drop; the tray:" + tray +
+                    "; the board:\n" + readBoard().toString());
     }
     // Let a new tray slide in before the state is read.
     for (int i = 0; i < int(kMostSettleSeconds / kFrameTime) && !settled(play->getPuzzleVector());
@@ -387,6 +463,12 @@ bool AutoPlayer::dropPiece(P001* play, PuzzleLayer* piece, const BotBoard::Cell&
     s.y = anchor.y;
     s.score = play->getGameScoreNum();
     s.hash = stateHash(play);
+    if (trailing) {
+        std::printf("replay: the move the record was cut short in gives score %d state %s\n",
+                    s.score, hex(s.hash).c_str());
+        done_ = true;
+        return false;
+    }
     if (expected != nullptr) {
         ++replayAt_;
         if (s.hash != expected->hash || s.score != expected->score) {
@@ -401,6 +483,21 @@ bool AutoPlayer::dropPiece(P001* play, PuzzleLayer* piece, const BotBoard::Cell&
                     hex(s.hash).c_str());
     }
     record_.steps.push_back(s);
+    // The game-over test runs with the drop: a kill from here on may rightly bring a new game.
+    const bool over = !tutorial && !play->isEnabled();
+    if (over) {
+        GameRecord::Step end;
+        end.kind = GameRecord::Step::Over;
+        end.score = s.score;
+        record_.steps.push_back(end);
+    }
+    if (config_.replay != nullptr && replayAt_ < config_.replay->steps.size() &&
+        config_.replay->steps[replayAt_].kind == GameRecord::Step::Over) {
+        if (!over) {
+            return fail("the replay ends the game here, the game goes on");
+        }
+        ++replayAt_;
+    }
     saveRecord();
     return true;
 }
@@ -511,7 +608,7 @@ int runAutoPlay(const DesktopOptions& options) {
     config.seed = !options.replay.empty() ? replay.seed
                   : options.seeded        ? options.seed
                                           : long(std::time(nullptr));
-    config.paced = options.window;
+    config.paced = options.window || options.realtime;
     config.verbose = options.verbose;
     config.replay = options.replay.empty() ? nullptr : &replay;
     config.recordFile = options.record;
@@ -566,11 +663,21 @@ int runAutoPlay(const DesktopOptions& options) {
                                            : ("replaying " + options.replay).c_str(),
                     width, height, folder.c_str());
         player.setGameListener([](int game, const AutoPlayer::GameLine& line) {
-            std::printf("game %d: score %d, drops %d, lines %d, best %d\n", game, line.score,
-                        line.drops, line.lines, line.best);
+            long rss = 0;
+            long peak = 0;
+            readMemory(&rss, &peak);
+            std::printf(
+                "game %d: score %d, drops %d, lines %d, best %d (rss %.1f MB, peak %.1f MB, %zu "
+                "nodes)\n",
+                game, line.score, line.drops, line.lines, line.best, double(rss) / 1024,
+                double(peak) / 1024, engine::Node::getLiveCount());
             std::fflush(stdout);
         });
-        if (!player.run()) {
+        if (options.probe) {
+            const std::string found = player.probe();
+            std::printf("probe: %s\n", found.empty() ? "stalled" : found.c_str());
+            status = found.empty() ? 1 : 0;
+        } else if (!player.run()) {
             std::fprintf(stderr, "crumbvale: autoplay fault: %s\n", player.error().c_str());
             status = 1;
         }
@@ -588,6 +695,11 @@ int runAutoPlay(const DesktopOptions& options) {
         lines += g.lines;
     }
     const size_t played = player.games().size();
+    long rss = 0;
+    long peak = 0;
+    readMemory(&rss, &peak);
+    std::printf("autoplay: memory at the end: rss %.1f MB, peak %.1f MB, %zu nodes\n",
+                double(rss) / 1024, double(peak) / 1024, engine::Node::getLiveCount());
     std::printf(
         "autoplay: %zu games, %d drops, %d lines, mean score %.1f, best %d; %lld frames "
         "(%.1f s of game time) in %.2f s%s\n",

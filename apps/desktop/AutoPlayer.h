@@ -52,6 +52,10 @@ public:
     // that differs from the rules, a replay that went another way), with the reason in error().
     bool run();
 
+    // Waits for the play scene to stand with a game to play and describes it: "tutorial N",
+    // or "play" with the score, the number of taken cells and the state hash. "" on a stall.
+    std::string probe();
+
     const std::string& error() const { return error_; }
     const GameRecord& record() const { return record_; }
     const std::vector<GameLine>& games() const { return games_; }
@@ -97,6 +101,7 @@ private:
     std::string error_;
     long long frames_ = 0;
     long long lastProgressFrame_ = 0;
+    long long unsettledSince_ = -1;
     double dialogSeenAt_ = -1;
     int totalDrops_ = 0;
     bool done_ = false;

@@ -107,6 +107,9 @@ const char* desktopUsage() {
            "  --replay FILE      play a record back, checking the game after every drop\n"
            "  --window           the bot plays in a window, at a person's speed\n"
            "  --verbose          the bot prints one line a drop\n"
+           "  --realtime         the bot plays headless at a person's speed\n"
+           "  --probe            start, print the game the play scene holds (restored or new), "
+           "quit\n"
            "  --help             show this text\n"
            "  --version          print the version\n"
            "In a window: the mouse is one finger, Escape is the back key, F1 or Menu the menu "
@@ -184,6 +187,10 @@ bool parseDesktopOptions(int argc, const char* const* argv, DesktopOptions* opti
             options->window = true;
         } else if (std::strcmp(arg, "--verbose") == 0) {
             options->verbose = true;
+        } else if (std::strcmp(arg, "--realtime") == 0) {
+            options->realtime = true;
+        } else if (std::strcmp(arg, "--probe") == 0) {
+            options->probe = true;
         } else if (std::strcmp(arg, "--headless") == 0) {
             options->headless = true;
         } else if (std::strcmp(arg, "--seconds") == 0) {

@@ -23,8 +23,11 @@ struct DesktopOptions {
     long seed = 0;
     std::string record;
     std::string replay;
-    bool window = false;   // the bot in a window, at the speed of a person
-    bool verbose = false;  // one line a drop
+    bool window = false;    // the bot in a window, at the speed of a person
+    bool verbose = false;   // one line a drop
+    bool realtime = false;  // headless bot frames at a person's speed
+    // Start, wait for the play scene to stand, print what it holds (restored or new) and quit.
+    bool probe = false;
     bool help = false;
     bool version = false;
 };

@@ -19,6 +19,10 @@ std::string GameRecord::toText() const {
         std::snprintf(hash, sizeof hash, "%016" PRIx64, s.hash);
         if (s.kind == Step::Continue) {
             out << "continue " << s.score << "\n";
+        } else if (s.kind == Step::Move) {
+            out << "move " << s.slot << " " << s.shape << " " << s.x << " " << s.y << "\n";
+        } else if (s.kind == Step::Over) {
+            out << "over " << s.score << "\n";
         } else {
             out << "drop " << s.slot << " " << s.shape << " " << s.x << " " << s.y << " " << s.score
                 << " " << hash << "\n";
@@ -69,9 +73,17 @@ bool GameRecord::parse(const std::string& text, std::string* error) {
                 return fail("bad hash");
             }
             steps.push_back(s);
-        } else if (word == "continue") {
+        } else if (word == "move") {
             Step s;
-            s.kind = Step::Continue;
+            s.kind = Step::Move;
+            if (!(words >> s.slot >> s.shape >> s.x >> s.y) || s.slot < 0 || s.slot > 3 ||
+                s.x < 0 || s.x > 7 || s.y < 0 || s.y > 7) {
+                return fail("bad move");
+            }
+            steps.push_back(s);
+        } else if (word == "continue" || word == "over") {
+            Step s;
+            s.kind = word == "over" ? Step::Over : Step::Continue;
             if (!(words >> s.score)) {
                 return fail("bad continue");
             }

@@ -4,19 +4,22 @@
 #include <string>
 #include <vector>
 
-// A played run as a small text file: the seed, then one line a drop (the tray slot, the shape
+// A played run as a small text file: the seed, then for each drop the move about to be made
+// and, once made, one line (the tray slot, the shape
 // it held, the anchor cell, the score and a hash of the board, tray and score once the drop has
-// settled) and one line a press of continue. The same seed and moves give the same run, so a
-// replay checks every hash.
+// settled), a line when that drop ended the game, and one line a press of continue. The same seed
+// and moves give the same run, so a replay checks every hash.
 //
 //   crumbvale-record 1
 //   seed 42
+//   move 2 Shape018 3 4
 //   drop 2 Shape018 3 4 12 9f3a0c1d2e4b5a60
+//   over 1234
 //   continue 1234
 class GameRecord {
 public:
     struct Step {
-        enum Kind { Drop, Continue } kind = Drop;
+        enum Kind { Drop, Over, Continue, Move } kind = Drop;
         int slot = 0;
         std::string shape;
         int x = 0;

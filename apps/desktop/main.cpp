@@ -414,7 +414,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     catchQuitSignals();
-    if (options.autoplay > 0 || !options.replay.empty()) {
+    if (options.autoplay > 0 || !options.replay.empty() || options.probe) {
         FileUtils::getInstance()->setDefaultResourceRootPath(CRUMBVALE_RESOURCES_DIR);
         if (!options.dataDir.empty() && !useDataFolder(options.dataDir)) {
             return 1;

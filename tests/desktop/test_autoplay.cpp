@@ -60,10 +60,14 @@ TEST(GameRecord, ReadsWhatItWritesAndRejectsWhatIsNotARecord) {
     drop.y = 4;
     drop.score = 49;
     drop.hash = 0xe59d5b288a76cd16ull;
+    GameRecord::Step intent = drop;
+    intent.kind = GameRecord::Step::Move;
     GameRecord::Step over;
-    over.kind = GameRecord::Step::Continue;
+    over.kind = GameRecord::Step::Over;
     over.score = 1239;
-    r.steps = {drop, over};
+    GameRecord::Step next = over;
+    next.kind = GameRecord::Step::Continue;
+    r.steps = {intent, drop, over, next};
     GameRecord back;
     std::string error;
     ASSERT_TRUE(back.parse(r.toText(), &error)) << error;
@@ -76,7 +80,7 @@ TEST(GameRecord, ReadsWhatItWritesAndRejectsWhatIsNotARecord) {
           head + "drop 4 Shape001 0 0 1 0000000000000000\n",
           head + "drop 1 Shape001 8 0 1 0000000000000000\n",
           head + "drop 1 Shape001 0 0 1 00000000zz000000\n", head + "drop 1 Shape001 0 0\n",
-          head + "jump 1\n"}) {
+          head + "move 1 Shape001 0 9\n", head + "jump 1\n"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(back.parse(text, &error));
         EXPECT_FALSE(error.empty());

@@ -36,6 +36,24 @@ std::string withSlash(std::string path) {
     return path;
 }
 
+// A relative writable folder would be looked up among the resource folders when read back, so
+// a saved game written there would never be found again: it is taken from the working folder
+// once, when set.
+std::string absoluteFolder(const std::string& path) {
+    if (path.empty() || path[0] == '/') {
+        return withSlash(path);
+    }
+    char cwd[4096];
+    if (::getcwd(cwd, sizeof cwd) == nullptr) {
+        return withSlash(path);
+    }
+    std::string relative = path;
+    while (relative.rfind("./", 0) == 0) {
+        relative.erase(0, 2);
+    }
+    return withSlash(withSlash(cwd) + relative);
+}
+
 bool isRegularFile(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -176,7 +194,7 @@ bool removeTree(const std::string& path) {
 
 std::string defaultWritablePath() {
     if (const char* dir = std::getenv("CRUMBVALE_DATA_DIR"); dir && *dir) {
-        return withSlash(dir);
+        return absoluteFolder(dir);
     }
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
         return withSlash(xdg) + kAppFolder;
@@ -350,7 +368,7 @@ std::string FileUtils::getWritablePath() const {
 
 void FileUtils::setWritablePath(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
-    writablePath_ = withSlash(path);
+    writablePath_ = absoluteFolder(path);
     fullPathCache_.clear();
 }
 

@@ -1,6 +1,7 @@
 #include "engine/scene/Node.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/actions/ActionManager.h"
@@ -28,14 +29,23 @@ bool drawsBefore(const Node* a, const Node* b) {
     return a->getOrderOfArrival() < b->getOrderOfArrival();
 }
 
+std::atomic<size_t> g_liveNodes{0};
+
 }  // namespace
+
+size_t Node::getLiveCount() {
+    return g_liveNodes.load(std::memory_order_relaxed);
+}
 
 Node::Node()
     : scheduler_(Director::getInstance()->getScheduler()),
       actionManager_(Director::getInstance()->getActionManager()),
-      eventDispatcher_(Director::getInstance()->getEventDispatcher()) {}
+      eventDispatcher_(Director::getInstance()->getEventDispatcher()) {
+    g_liveNodes.fetch_add(1, std::memory_order_relaxed);
+}
 
 Node::~Node() {
+    g_liveNodes.fetch_sub(1, std::memory_order_relaxed);
     for (Node* child : children_) {
         child->parent_ = nullptr;
         child->release();

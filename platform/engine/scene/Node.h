@@ -33,6 +33,8 @@ public:
     static constexpr uint32_t FLAGS_DIRTY_MASK = FLAGS_TRANSFORM_DIRTY | FLAGS_CONTENT_SIZE_DIRTY;
 
     static Node* create();
+    // Nodes alive in the process (made and not yet destroyed): a soak watches it for leaks.
+    static size_t getLiveCount();
     virtual bool init();
 
     // --- hierarchy ---

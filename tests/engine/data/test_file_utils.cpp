@@ -220,3 +220,28 @@ TEST_F(FileUtilsTest, WritablePathComesFromTheEnvironment) {
 }
 
 }  // namespace
+
+namespace {
+
+// A data folder given relative to the working folder (`crumbvale --data saves`): a file written
+// there must be found there again, not looked for among the resources.
+TEST_F(FileUtilsTest, ARelativeWritableFolderIsTakenFromTheWorkingFolder) {
+    char cwd[4096];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    for (const char* given : {"saves", "./saves/"}) {
+        SCOPED_TRACE(given);
+        files->setWritablePath(given);
+        EXPECT_EQ(files->getWritablePath(), dir / "saves/");
+        ASSERT_TRUE(files->createDirectory(files->getWritablePath()));
+        const std::string saved = files->getWritablePath() + "map_data.plist";
+        ASSERT_TRUE(files->writeStringToFile("<plist/>", saved));
+        ASSERT_EQ(::chdir("/"), 0) << "found again from anywhere";
+        EXPECT_TRUE(files->isFileExist(saved));
+        EXPECT_EQ(files->getStringFromFile(saved), "<plist/>");
+        ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    }
+    ASSERT_EQ(::chdir(cwd), 0);
+}
+
+}  // namespace
