@@ -32,8 +32,13 @@ protected:
     void SetUp() override {
         engine::FileUtils::getInstance()->addSearchPath(std::string(CRUMBVALE_RESOURCES_DIR) + "/",
                                                         true);
-        engine::setLogSink([this](engine::LogPriority, const std::string& tag,
-                                  const std::string& text) { logs.push_back(tag + ": " + text); });
+        engine::setLogSink(
+            [this](engine::LogPriority priority, const std::string& tag, const std::string& text) {
+                logs.push_back(tag + ": " + text);
+                if (priority >= engine::LogPriority::Warn) {
+                    warnings.push_back(tag + ": " + text);
+                }
+            });
         scene = engine::Scene::create();
         harness.runScene(scene);
     }
@@ -49,8 +54,8 @@ protected:
         EXPECT_NE(node, nullptr);
         return node;
     }
-    bool logged(const std::string& part) const {
-        for (const auto& line : logs) {
+    bool logged(const std::string& part, bool asWarning = false) const {
+        for (const auto& line : asWarning ? warnings : logs) {
             if (line.find(part) != std::string::npos) {
                 return true;
             }
@@ -61,6 +66,7 @@ protected:
     engine::testing::Harness harness;
     engine::Scene* scene = nullptr;
     std::vector<std::string> logs;
+    std::vector<std::string> warnings;
 };
 
 // ---- cache ----
@@ -131,8 +137,10 @@ TEST_F(ZTSkeletonTest, FilesThatDoNotLoadAreLoggedAndGiveNoNode) {
     ASSERT_TRUE(engine::FileUtils::getInstance()->writeStringToFile(
         R"({"bones":[{"name":"root"}],"slots":[{"name":"s","bone":"ghost"}]})", broken));
     EXPECT_EQ(ZTSkeletonAnimation::createWithFile(broken, kAtlas), nullptr);
-    EXPECT_TRUE(logged("create spine read skeleton data file error: slot bone not found"));
-    EXPECT_TRUE(logged("create spine data failed"));
+    // The hat would just be missing from the screen: each line is a warning naming the file.
+    EXPECT_TRUE(logged("create spine read skeleton data file error: slot bone not found", true));
+    EXPECT_TRUE(logged("create spine data failed: " + broken, true));
+    EXPECT_TRUE(logged("create spine atlas failed: game/skeleton/chef_hat.json", true));
     EXPECT_EQ(ZTSkeletonDataCache::getInstance()->getSkeletonData(broken), nullptr);
     EXPECT_EQ(ZTSkeletonAnimation::createWithFile("game/skeleton/none"), nullptr);
     ZTSkeletonAnimation* byName = ZTSkeletonAnimation::createWithFile("game/skeleton/chef_hat");
