@@ -4,11 +4,32 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Color.h"
 
 namespace engine {
+
+// Leaves new bytes unset, so a buffer about to be overwritten by a decoder is not cleared first.
+template <typename T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <typename U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) {}
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
 
 // An RGBA8 picture in memory, top row first. Loads PNG and JPEG (by content, not by name) and
 // saves PNG or JPEG (by the file's extension).
@@ -50,6 +71,12 @@ public:
     bool hasPremultipliedAlpha() const { return premultiplied_; }
     void setPremultipliedAlpha(bool premultiplied) { premultiplied_ = premultiplied; }
 
+    // c * a / 255 rounded to nearest, in integers with no division.
+    static uint8_t multiplyByAlpha(unsigned c, unsigned a) {
+        unsigned t = c * a + 128;
+        return uint8_t((t + (t >> 8)) >> 8);
+    }
+
     // Multiplies colour by alpha once; no-op when already premultiplied.
     void premultiplyAlpha();
     void unpremultiplyAlpha();
@@ -64,7 +91,7 @@ private:
     int height_ = 0;
     bool hasAlpha_ = true;
     bool premultiplied_ = false;
-    std::vector<uint8_t> pixels_;
+    std::vector<uint8_t, UninitializedAllocator<uint8_t>> pixels_;
 };
 
 // Turns premultiplied loading off for the loads made while it lives when `premultiplied` is

@@ -1,10 +1,11 @@
 // Pictures in and out: PNG and JPEG round trips, the premultiplied switch per load, the palette
 // PNGs the art pipeline ships, and damaged files that must fail cleanly.
 #include <gtest/gtest.h>
-
+#include <png.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -113,6 +114,50 @@ TEST_F(ImageTest, ShippedPalettePicturesLoadWithTheirTransparency) {
     EXPECT_TRUE(tile.hasAlpha());
     EXPECT_LT(tile.getPixel(0, 0).a, 40) << "rounded corner";
     EXPECT_EQ(tile.getPixel(43, 43).a, 255) << "solid middle";
+}
+
+// The decoder gives the bytes libpng's own reader gives, on every picture the game ships
+// (palettes, transparency keys, grey, RGB and RGBA among them).
+TEST_F(ImageTest, ShippedPicturesDecodeAsLibpngReadsThem) {
+    int checked = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(CRUMBVALE_RESOURCES_DIR)) {
+        if (entry.path().extension() != ".png") {
+            continue;
+        }
+        SCOPED_TRACE(entry.path().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+        png_image png;
+        std::memset(&png, 0, sizeof png);
+        png.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()));
+        png.format = PNG_FORMAT_RGBA;
+        std::vector<uint8_t> want(PNG_IMAGE_SIZE(png));
+        ASSERT_TRUE(png_image_finish_read(&png, nullptr, want.data(), 0, nullptr));
+        Image got;
+        ASSERT_TRUE(got.initWithImageData(bytes.data(), bytes.size(), false));
+        ASSERT_EQ(got.getWidth(), int(png.width));
+        ASSERT_EQ(got.getHeight(), int(png.height));
+        ASSERT_EQ(got.getDataLen(), want.size());
+        EXPECT_EQ(std::memcmp(got.getData(), want.data(), want.size()), 0);
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+// Premultiplying without a division rounds as c * a / 255 to nearest, for every colour and alpha.
+TEST(ImagePremultiply, RoundsToNearestForEveryValue) {
+    for (unsigned a = 0; a < 256; ++a) {
+        for (unsigned c = 0; c < 256; ++c) {
+            const unsigned want = (c * a + 127) / 255;
+            if (Image::multiplyByAlpha(c, a) != want) {
+                ADD_FAILURE() << "c " << c << " a " << a << ": "
+                              << int(Image::multiplyByAlpha(c, a)) << " instead of " << want;
+                return;
+            }
+        }
+    }
 }
 
 TEST_F(ImageTest, DamagedPicturesFailWithALogLineAndLeaveNoPicture) {
