@@ -298,6 +298,12 @@ bool Image::initWithRawData(const uint8_t* rgba, int width, int height, bool pre
     return true;
 }
 
+PixelBuffer Image::releasePixels() {
+    PixelBuffer out = std::move(pixels_);
+    *this = Image();
+    return out;
+}
+
 void Image::premultiplyAlpha() {
     if (premultiplied_) {
         return;

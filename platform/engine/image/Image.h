@@ -31,6 +31,8 @@ struct UninitializedAllocator : std::allocator<T> {
     }
 };
 
+using PixelBuffer = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
+
 // An RGBA8 picture in memory, top row first. Loads PNG and JPEG (by content, not by name) and
 // saves PNG or JPEG (by the file's extension).
 class Image {
@@ -67,6 +69,8 @@ public:
     const uint8_t* getData() const { return pixels_.data(); }
     uint8_t* getData() { return pixels_.data(); }
     size_t getDataLen() const { return pixels_.size(); }
+    // Hands the pixels over without a copy; the picture is empty afterwards.
+    PixelBuffer releasePixels();
     bool hasAlpha() const { return hasAlpha_; }
     bool hasPremultipliedAlpha() const { return premultiplied_; }
     void setPremultipliedAlpha(bool premultiplied) { premultiplied_ = premultiplied; }
@@ -91,7 +95,7 @@ private:
     int height_ = 0;
     bool hasAlpha_ = true;
     bool premultiplied_ = false;
-    std::vector<uint8_t, UninitializedAllocator<uint8_t>> pixels_;
+    PixelBuffer pixels_;
 };
 
 // Turns premultiplied loading off for the loads made while it lives when `premultiplied` is

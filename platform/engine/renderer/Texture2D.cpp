@@ -25,6 +25,16 @@ Texture2D* Texture2D::createWithImage(const Image& image) {
     return texture;
 }
 
+Texture2D* Texture2D::createWithImage(Image&& image) {
+    auto* texture = new Texture2D();
+    if (!texture->initWithImage(std::move(image))) {
+        delete texture;
+        return nullptr;
+    }
+    texture->autorelease();
+    return texture;
+}
+
 Texture2D* Texture2D::createWithData(const uint8_t* rgba, int width, int height,
                                      bool premultiplied) {
     auto* texture = new Texture2D();
@@ -70,6 +80,29 @@ bool Texture2D::initWithImage(const Image& image) {
                         image.hasPremultipliedAlpha());
 }
 
+bool Texture2D::initWithImage(Image&& image) {
+    if (image.isEmpty()) {
+        ENGINE_LOGW(TAG, "texture from an empty picture");
+        return false;
+    }
+    const int width = image.getWidth(), height = image.getHeight();
+    if (width > MAX_SIDE || height > MAX_SIDE) {
+        ENGINE_LOGW(TAG, "bad texture data %dx%d", width, height);
+        return false;
+    }
+    width_ = width;
+    height_ = height;
+    premultiplied_ = image.hasPremultipliedAlpha();
+    renderTarget_ = false;
+    pixels_ = image.releasePixels();
+    pixelSource_ = nullptr;
+    if (handle_.extra != 0) {
+        releaseDeviceData();  // was a render target: its framebuffer goes
+    }
+    ++version_;
+    return true;
+}
+
 bool Texture2D::initWithData(const uint8_t* rgba, int width, int height, bool premultiplied) {
     if (rgba == nullptr || width <= 0 || height <= 0 || width > MAX_SIDE || height > MAX_SIDE) {
         ENGINE_LOGW(TAG, "bad texture data %dx%d", width, height);
@@ -109,7 +142,7 @@ void Texture2D::setPixelSource(PixelSource source) {
     pixelSource_ = std::move(source);
 }
 
-const std::vector<uint8_t>& Texture2D::getPixels() {
+const PixelBuffer& Texture2D::getPixels() {
     if (pixels_.empty() && !renderTarget_) {
         reloadPixels();
     }
@@ -118,7 +151,7 @@ const std::vector<uint8_t>& Texture2D::getPixels() {
 
 void Texture2D::didUpload() {
     if (pixelSource_ && !renderTarget_) {
-        std::vector<uint8_t>().swap(pixels_);
+        PixelBuffer().swap(pixels_);
     }
 }
 
@@ -131,7 +164,7 @@ bool Texture2D::reloadPixels() {
         ENGINE_LOGW(TAG, "%s cannot be read again for its texture", path_.c_str());
         return false;
     }
-    pixels_.assign(image.getData(), image.getData() + image.getDataLen());
+    pixels_ = image.releasePixels();
     return true;
 }
 

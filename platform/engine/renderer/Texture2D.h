@@ -7,11 +7,10 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
+#include "engine/image/Image.h"
 #include "engine/renderer/RenderDevice.h"
 
 namespace engine {
-
-class Image;
 
 // An RGBA8 texture. It keeps its pixels in memory until a device has them, so it works with no GL
 // context (node tests) and the device uploads it on first use or after a change. A texture read
@@ -22,6 +21,8 @@ class Texture2D : public Ref {
 public:
     // Autoreleased; null for an empty image.
     static Texture2D* createWithImage(const Image& image);
+    // Takes the picture's pixels without a copy, leaving it empty.
+    static Texture2D* createWithImage(Image&& image);
     static Texture2D* createWithData(const uint8_t* rgba, int width, int height,
                                      bool premultiplied);
     // A texture to draw into (render textures). Its pixels live only on the device; without a
@@ -30,6 +31,7 @@ public:
     ~Texture2D() override;
 
     bool initWithImage(const Image& image);
+    bool initWithImage(Image&& image);
     bool initWithData(const uint8_t* rgba, int width, int height, bool premultiplied);
     // Replaces a sub-rectangle (rows top first); false when it does not fit.
     bool updateWithData(const uint8_t* rgba, int x, int y, int width, int height);
@@ -48,7 +50,7 @@ public:
 
     // Top row first, width x height x 4 bytes; read from the file again if the copy was dropped
     // (empty when that fails).
-    const std::vector<uint8_t>& getPixels();
+    const PixelBuffer& getPixels();
     // Whether the pixels are in memory now.
     bool hasPixelsInMemory() const { return !pixels_.empty(); }
     // The device has uploaded the pixels: the copy goes when the file can give it back.
@@ -80,7 +82,7 @@ private:
     bool renderTarget_ = false;
     bool linear_ = true;
     uint32_t version_ = 1;
-    std::vector<uint8_t> pixels_;
+    PixelBuffer pixels_;
     std::string path_;
     PixelSource pixelSource_;
     DeviceHandle handle_;

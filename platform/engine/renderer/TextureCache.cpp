@@ -92,7 +92,7 @@ Texture2D* TextureCache::addImage(const std::string& path, bool premultiplied) {
         ENGINE_LOGW(TAG, "cannot decode %s", path.c_str());
         return nullptr;
     }
-    Texture2D* texture = Texture2D::createWithImage(image);
+    Texture2D* texture = Texture2D::createWithImage(std::move(image));
     if (texture == nullptr) {
         return nullptr;
     }
@@ -183,7 +183,7 @@ void TextureCache::deliver(uint64_t id, const std::string& fullPath, std::unique
     if (cached != textures_.end()) {
         texture = cached->second.get();
     } else if (image) {
-        texture = Texture2D::createWithImage(*image);
+        texture = Texture2D::createWithImage(std::move(*image));
         if (texture != nullptr) {
             texture->setPath(fullPath);
             setPixelSource(texture, fullPath, true);
@@ -251,7 +251,7 @@ bool TextureCache::reloadTexture(const std::string& path) {
         Image image;
         if (files_.read(full, &bytes) &&
             image.initWithImageData(bytes.data(), bytes.size(), premultiplied)) {
-            bool ok = it->second->initWithImage(image);
+            bool ok = it->second->initWithImage(std::move(image));
             if (ok) {
                 setPixelSource(it->second.get(), full, premultiplied);
             }

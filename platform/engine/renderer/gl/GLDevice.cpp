@@ -159,7 +159,7 @@ bool GLDevice::prepareTexture(Texture2D* texture) {
                          texture->getPixelsHigh(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         }
     } else {
-        const std::vector<uint8_t>& pixels = texture->getPixels();
+        const PixelBuffer& pixels = texture->getPixels();
         if (pixels.empty()) {
             return false;  // its file is gone; logged by the texture
         }
