@@ -180,6 +180,11 @@ void P001::initPuzzleIfEmpty() {
     if (puzzleVector_.empty() && state != nullptr &&
         state->getGameStateType() == GameState::kTypeNormal) {
         initFirstBlockLayer(kFirstTrayDelay);
+    } else if (state != nullptr && state->getGameStateType() == GameState::kTypeNormal) {
+        // A restored game can stand where nothing fits (the app stopped between a drop's save
+        // and its game-over test): it ends now rather than wait for a move that cannot come.
+        auto keep = keepAlive(state);
+        state->checkIsGameOver();
     }
     if (state != nullptr) {
         state->beginPlayNovice();

@@ -132,6 +132,20 @@ TEST_F(GameOver, TheFlowGoesOnWhenItsOwnAdvertisementClosesOrFails) {
     }
 }
 
+// A saved game can come back where nothing in the tray fits (the app was stopped between the
+// last drop's save and its game-over test): it ends on entry instead of waiting for ever.
+TEST_F(GameOver, ARestoredGameWhereNothingFitsEndsOnEntry) {
+    start([&] {
+        setBoard(kAlmostOver);
+        putInTray("Shape023", 2);
+    });
+    EXPECT_FALSE(play->isEnabled());
+    EXPECT_TRUE(PUtils::isGameCompleted());
+    EXPECT_EQ(play->getPuzzleVector().front()->getBlockType(), BlockType::Gray);
+    harness.advance(2.2f);
+    EXPECT_EQ(childrenOf<ComplateDialog>(), 1);
+}
+
 // The host may show an interstitial of its own before the game ever asked for one: its
 // notifications must not end the running game.
 TEST_F(GameOver, AStrayInterstitialNotificationInTheMiddleOfAGameChangesNothing) {
