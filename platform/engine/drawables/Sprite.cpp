@@ -341,6 +341,13 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
         return;
     }
     Material material{texture_, program_, blend_};
+    // An opaque picture shown fully opaque looks the same unblended, and the device then skips
+    // reading back what lies under it (a whole screen for a background).
+    if (texture_ != nullptr && texture_->isOpaque() && getDisplayedOpacity() == 255 &&
+        (blend_ == BlendFunc::ALPHA_PREMULTIPLIED ||
+         blend_ == BlendFunc::ALPHA_NON_PREMULTIPLIED)) {
+        material.blend = BlendFunc::DISABLE;
+    }
     renderer->addQuads(getGlobalZOrder(), material, &quad_, 1, transform);
 }
 

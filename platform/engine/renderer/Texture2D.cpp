@@ -76,8 +76,12 @@ bool Texture2D::initWithImage(const Image& image) {
         ENGINE_LOGW(TAG, "texture from an empty picture");
         return false;
     }
-    return initWithData(image.getData(), image.getWidth(), image.getHeight(),
-                        image.hasPremultipliedAlpha());
+    if (!initWithData(image.getData(), image.getWidth(), image.getHeight(),
+                      image.hasPremultipliedAlpha())) {
+        return false;
+    }
+    opaque_ = !image.hasAlpha();
+    return true;
 }
 
 bool Texture2D::initWithImage(Image&& image) {
@@ -93,6 +97,7 @@ bool Texture2D::initWithImage(Image&& image) {
     width_ = width;
     height_ = height;
     premultiplied_ = image.hasPremultipliedAlpha();
+    opaque_ = !image.hasAlpha();
     renderTarget_ = false;
     pixels_ = image.releasePixels();
     pixelSource_ = nullptr;
@@ -111,6 +116,7 @@ bool Texture2D::initWithData(const uint8_t* rgba, int width, int height, bool pr
     width_ = width;
     height_ = height;
     premultiplied_ = premultiplied;
+    opaque_ = false;  // not known
     renderTarget_ = false;
     pixels_.assign(rgba, rgba + size_t(width) * size_t(height) * 4);
     pixelSource_ = nullptr;
@@ -130,6 +136,7 @@ bool Texture2D::updateWithData(const uint8_t* rgba, int x, int y, int width, int
         return false;
     }
     pixelSource_ = nullptr;  // no longer what the file holds
+    opaque_ = false;
     for (int row = 0; row < height; ++row) {
         std::memcpy(pixels_.data() + (size_t(y + row) * width_ + x) * 4,
                     rgba + size_t(row) * width * 4, size_t(width) * 4);

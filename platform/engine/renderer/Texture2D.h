@@ -41,6 +41,9 @@ public:
     Size getContentSize() const { return Size(float(width_), float(height_)); }
     Size getContentSizeInPixels() const { return getContentSize(); }
     bool hasPremultipliedAlpha() const { return premultiplied_; }
+    // Every texel is known to be opaque (a picture without alpha or see-through texel), so it
+    // can be drawn without blending.
+    bool isOpaque() const { return opaque_; }
     bool isRenderTarget() const { return renderTarget_; }
 
     // Linear filtering (the default) or nearest, for pixel-exact art.
@@ -79,6 +82,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     bool premultiplied_ = false;
+    bool opaque_ = false;
     bool renderTarget_ = false;
     bool linear_ = true;
     uint32_t version_ = 1;

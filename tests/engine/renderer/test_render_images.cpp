@@ -193,6 +193,32 @@ TEST_F(RenderImageTest, FilePicturesDropTheirCopyAndReloadAfterALostDevice) {
     fs::remove_all(dir);
 }
 
+// A picture with no alpha is drawn unblended while fully opaque, and blends again while it fades.
+TEST_F(RenderImageTest, OpaquePicturesBlendOnlyWhileTheyFade) {
+    // The shipped kitchen wall: RGB, no alpha.
+    Texture2D* wall =
+        TextureCache::getInstance().addImage(CRUMBVALE_RESOURCES_DIR "/game/icon_common/bg.png");
+    ASSERT_NE(wall, nullptr);
+    EXPECT_TRUE(wall->isOpaque());
+    EXPECT_FALSE(textureFromRows({"ww", "ww"})->isOpaque());  // made in memory: not known
+    scene->addChild(LayerColor::create(Color4B(255, 0, 0, 255), SIDE, SIDE));
+    Sprite* sprite = addSprite(scene, wall, {32, 32}, {SIDE, SIDE}, Color3B::WHITE);
+    auto solid = frame();
+    ASSERT_TRUE(solid);
+    sprite->setOpacity(128);
+    auto faded = frame();
+    ASSERT_TRUE(faded);
+    for (int x : {8, 32, 56}) {
+        SCOPED_TRACE(x);
+        const Color4B a = at(*solid, x, 32), b = at(*faded, x, 32);
+        // Half the picture over red: red rises towards 255, the rest halves.
+        EXPECT_NEAR(b.r, (a.r + 255) / 2, 3);
+        EXPECT_NEAR(b.g, a.g / 2, 3);
+        EXPECT_NEAR(b.b, a.b / 2, 3);
+    }
+    TextureCache::getInstance().removeTexture(wall);
+}
+
 TEST_F(RenderImageTest, DrawOrderFollowsGlobalZThenLocalZThenArrival) {
     Texture2D* t = white();
     // Overlapping 30-point squares across the middle row.
