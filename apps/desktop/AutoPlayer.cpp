@@ -121,6 +121,7 @@ std::string hex(uint64_t v) {
 AutoPlayer::AutoPlayer(engine::testing::Harness& harness, Config config)
     : harness_(harness), config_(std::move(config)) {
     record_.seed = config_.seed;
+    record_.clock = config_.clock;
 }
 
 P001* AutoPlayer::findPlayScene() {
@@ -644,7 +645,10 @@ int runAutoPlay(const DesktopOptions& options) {
     engine::testing::Harness& harness = gl ? gl->harness() : *windowed;
 
     const auto wallStart = std::chrono::steady_clock::now();
-    const int64_t clockStart = int64_t(std::time(nullptr)) * 1000;
+    const int64_t clockStart = !options.replay.empty() && replay.clock != 0
+                                   ? replay.clock
+                                   : int64_t(std::time(nullptr)) * 1000;
+    config.clock = clockStart;
     ZTUtils::setMillisecondClock([&harness, clockStart] {
         return clockStart + int64_t(std::llround(harness.now() * 1000));
     });

@@ -30,6 +30,7 @@ public:
     struct Config {
         int games = 1;
         long seed = 0;
+        int64_t clock = 0;  // written to the record
         // Real-time frames (for a window a person watches) instead of as fast as possible.
         bool paced = false;
         bool verbose = false;

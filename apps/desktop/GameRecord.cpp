@@ -14,6 +14,9 @@ constexpr std::streamoff kMostBytes = 64 << 20;
 std::string GameRecord::toText() const {
     std::ostringstream out;
     out << kHeader << "\nseed " << seed << "\n";
+    if (clock != 0) {
+        out << "clock " << clock << "\n";
+    }
     char hash[17];
     for (const Step& s : steps) {
         std::snprintf(hash, sizeof hash, "%016" PRIx64, s.hash);
@@ -60,6 +63,12 @@ bool GameRecord::parse(const std::string& text, std::string* error) {
                 return fail("bad seed");
             }
             seeded = true;
+        } else if (word == "clock") {
+            long long ms = 0;
+            if (!(words >> ms) || ms < 0) {
+                return fail("bad clock");
+            }
+            clock = ms;
         } else if (word == "drop") {
             Step s;
             std::string hash;

@@ -12,6 +12,7 @@
 //
 //   crumbvale-record 1
 //   seed 42
+//   clock 1798200000000
 //   move 2 Shape018 3 4
 //   drop 2 Shape018 3 4 12 9f3a0c1d2e4b5a60
 //   over 1234
@@ -29,6 +30,9 @@ public:
     };
 
     long seed = 0;
+    // The wall clock the run's game time started from (ms): a replay keeps it, so nothing that
+    // reads the date can make it go another way. 0 = not recorded.
+    int64_t clock = 0;
     std::vector<Step> steps;
 
     // False, with the reason (and the line) in `error`, for a file that is not a record.

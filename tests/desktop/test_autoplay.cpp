@@ -53,6 +53,7 @@ TEST(BotBoard, TheBotTakesTheClearingMoveAndOtherwiseKeepsTheTrayPlayable) {
 TEST(GameRecord, ReadsWhatItWritesAndRejectsWhatIsNotARecord) {
     GameRecord r;
     r.seed = -12;
+    r.clock = 1798200000000;
     GameRecord::Step drop;
     drop.slot = 3;
     drop.shape = "Shape023";
@@ -80,7 +81,7 @@ TEST(GameRecord, ReadsWhatItWritesAndRejectsWhatIsNotARecord) {
           head + "drop 4 Shape001 0 0 1 0000000000000000\n",
           head + "drop 1 Shape001 8 0 1 0000000000000000\n",
           head + "drop 1 Shape001 0 0 1 00000000zz000000\n", head + "drop 1 Shape001 0 0\n",
-          head + "move 1 Shape001 0 9\n", head + "jump 1\n"}) {
+          head + "move 1 Shape001 0 9\n", head + "clock -5\n", head + "jump 1\n"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(back.parse(text, &error));
         EXPECT_FALSE(error.empty());
