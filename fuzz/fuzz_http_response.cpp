@@ -2,8 +2,6 @@
 // body, then the connection closes), through a loopback server of its own: the worker must
 // finish every request once, with a bounded body, and the response's readers must take whatever
 // came. Half of the requests keep only a few bytes of the body, as tracking does.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "../tests/engine/network/LoopbackSocket.h"
 #include "FuzzWorld.h"
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
@@ -28,18 +27,7 @@ namespace {
 class RawServer {
 public:
     RawServer() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (listener_ < 0 ||
-            ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(listener_, 16) != 0) {
-            std::abort();
-        }
-        socklen_t length = sizeof address;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
+        listener_ = engine::testing::openLoopbackSocket(16, port_);
         std::thread([this] { serve(); }).detach();
     }
 

@@ -5,8 +5,6 @@
 // says: with a status, headers and body, after a delay, by closing, or by saying nothing. Every
 // wait is bounded, so a test that goes wrong still ends.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -22,6 +20,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "LoopbackSocket.h"
 
 namespace engine::testing {
 
@@ -64,19 +64,7 @@ public:
     explicit LoopbackHttpServer(Handler handler,
                                 std::chrono::milliseconds connectionLimit = kConnectionLimit)
         : handler_(std::move(handler)), connectionLimit_(connectionLimit) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = 0;
-        if (listener_ < 0 ||
-            ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(listener_, 64) != 0) {
-            std::abort();
-        }
-        socklen_t length = sizeof address;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
+        listener_ = openLoopbackSocket(64, port_);
         acceptor_ = std::thread([this] { acceptLoop(); });
     }
 
@@ -266,19 +254,7 @@ private:
 // A port on loopback that refuses connections: bound but never listening, held for the lifetime.
 class RefusingPort {
 public:
-    RefusingPort() {
-        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (socket_ < 0 ||
-            ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            std::abort();
-        }
-        socklen_t length = sizeof address;
-        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
+    RefusingPort() { socket_ = openLoopbackSocket(kNotListening, port_); }
     ~RefusingPort() { ::close(socket_); }
     RefusingPort(const RefusingPort&) = delete;
     RefusingPort& operator=(const RefusingPort&) = delete;
@@ -297,21 +273,11 @@ private:
 class UnansweredPort {
 public:
     UnansweredPort() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (listener_ < 0 ||
-            ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(listener_, 0) != 0) {
-            std::abort();
-        }
-        socklen_t length = sizeof address;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
+        listener_ = openLoopbackSocket(0, port_);
+        const sockaddr_in address = loopbackAddress(port_);
         for (int& filler : fillers_) {
             filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            ::connect(filler, reinterpret_cast<const sockaddr*>(&address), sizeof address);
         }
     }
     ~UnansweredPort() {
