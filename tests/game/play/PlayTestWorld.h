@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "../../framework/bridge/RecordingHost.h"
+#include "../BoardRows.h"
+#include "../GameTestAudio.h"
 #include "../GameTestEnvironment.h"
 #include "Common.h"
 #include "GameState.h"
@@ -41,11 +43,7 @@ protected:
 
     void SetUp() override {
         environment.setUp();
-        auto backend = std::make_unique<engine::RecordingAudioBackend>();
-        audio = backend.get();
-        engine::AudioEngine::setBackend(std::move(backend));
-        ZTUtils::resetSoundForTesting();
-        Common::sound->clearAllExcept(std::vector<std::string>{});
+        audio = startGameTestAudio();
         host = RecordingHost::install();
         ZTUtils::resetBridgeForTesting();
         ZTUtils::resetForTesting();
@@ -60,9 +58,7 @@ protected:
         harness.reset();
         MapHandle::getInstance()->initProperties(nullptr, nullptr);
         MapHandle::getInstance()->setChartBoostType(PBase::kAdsReasonGameOver);
-        Common::sound->clearAllExcept(std::vector<std::string>{});
-        ZTUtils::resetSoundForTesting();
-        engine::AudioEngine::end();
+        endGameTestAudio();
         host::setHost(nullptr);
         ZTUtils::resetBridgeForTesting();
         ZTUtils::resetForTesting();
@@ -113,21 +109,7 @@ protected:
         }
     }
 
-    std::vector<std::string> board() const {
-        MapHandle* handle = MapHandle::getInstance();
-        std::vector<std::string> rows(8, std::string(8, '.'));
-        for (int y = 0; y < 8; ++y) {
-            for (int x = 0; x < 8; ++x) {
-                const CellCoord cell(static_cast<float>(x), static_cast<float>(y));
-                if (handle->getTiledOccupancyedBlockSprite(cell) != nullptr) {
-                    rows[y][x] = 'X';
-                } else if (handle->getTileIsOccupancyed(cell)) {
-                    rows[y][x] = '#';
-                }
-            }
-        }
-        return rows;
-    }
+    std::vector<std::string> board() const { return boardRows(); }
 
     // A known piece in a tray slot, as a restored game puts it there.
     void putInTray(const std::string& shape, int slot, ItemColor colour = 2) {

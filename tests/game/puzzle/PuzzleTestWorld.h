@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "../BoardRows.h"
+#include "../GameTestAudio.h"
 #include "../GameTestEnvironment.h"
 #include "Common.h"
 #include "MapHandle.h"
@@ -93,12 +95,7 @@ protected:
 
     void SetUp() override {
         environment.setUp();
-        auto backend = std::make_unique<engine::RecordingAudioBackend>();
-        audio = backend.get();
-        engine::AudioEngine::setBackend(std::move(backend));
-        ZTUtils::resetSoundForTesting();
-        // The game's one controller outlives tests: it forgets what it loaded before.
-        Common::sound->clearAllExcept(std::vector<std::string>{});
+        audio = startGameTestAudio();
         PUtils::setGameTheme(GameTheme::Day);
 
         scene = engine::Scene::create();
@@ -130,9 +127,7 @@ protected:
         harness.reset();
         MapHandle::getInstance()->initProperties(nullptr, nullptr);
         MapHandle::getInstance()->setSaveDataHandler(nullptr);
-        Common::sound->clearAllExcept(std::vector<std::string>{});
-        ZTUtils::resetSoundForTesting();
-        engine::AudioEngine::end();
+        endGameTestAudio();
         environment.tearDown();
     }
 
@@ -160,21 +155,7 @@ protected:
         }
     }
 
-    std::vector<std::string> board() const {
-        MapHandle* handle = MapHandle::getInstance();
-        std::vector<std::string> rows(8, std::string(8, '.'));
-        for (int y = 0; y < 8; ++y) {
-            for (int x = 0; x < 8; ++x) {
-                const CellCoord cell(static_cast<float>(x), static_cast<float>(y));
-                if (handle->getTiledOccupancyedBlockSprite(cell) != nullptr) {
-                    rows[y][x] = 'X';
-                } else if (handle->getTileIsOccupancyed(cell)) {
-                    rows[y][x] = '#';
-                }
-            }
-        }
-        return rows;
-    }
+    std::vector<std::string> board() const { return boardRows(); }
 
     // A tray piece in slot 1, at 45 % scale below the board, movable as the play scene makes it.
     PuzzleLayer* addPiece(const std::string& shape, ItemColor colour = 2) {

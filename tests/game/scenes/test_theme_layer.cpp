@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../GameTestAudio.h"
 #include "../GameTestEnvironment.h"
 #include "Common.h"
 #include "PUtils.h"
@@ -39,11 +40,7 @@ class ThemePanel : public ::testing::Test {
 protected:
     void SetUp() override {
         environment.setUp();
-        auto backend = std::make_unique<engine::RecordingAudioBackend>();
-        audio = backend.get();
-        engine::AudioEngine::setBackend(std::move(backend));
-        ZTUtils::resetSoundForTesting();
-        Common::sound->clearAllExcept(std::vector<std::string>{});
+        audio = startGameTestAudio();
         build();
         themeResets = 0;
         resetListener =
@@ -54,9 +51,7 @@ protected:
     void TearDown() override {
         engine::Director::getInstance()->getEventDispatcher()->removeEventListener(resetListener);
         harness.reset();
-        Common::sound->clearAllExcept(std::vector<std::string>{});
-        ZTUtils::resetSoundForTesting();
-        engine::AudioEngine::end();
+        endGameTestAudio();
         environment.tearDown();
     }
 
