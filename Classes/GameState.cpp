@@ -19,6 +19,7 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/Sequence.h"
 #include "engine/base/Log.h"
+#include "engine/base/Ref.h"
 #include "engine/data/TMXLayerInfo.h"
 #include "engine/data/TMXMapInfo.h"
 #include "engine/drawables/Label.h"
@@ -69,12 +70,6 @@ float worldHeightOf(engine::Node* node) {
 
 bool isDayTheme() {
     return PUtils::getGameTheme() == static_cast<int>(GameTheme::Day);
-}
-
-template <typename T>
-std::shared_ptr<T> keepAlive(T* object) {
-    object->retain();
-    return std::shared_ptr<T>(object, [](T* o) { o->release(); });
 }
 
 }  // namespace
@@ -128,7 +123,7 @@ void GameState::afterDelay(float seconds, const std::function<void()>& fn) {
         fn();
         return;
     }
-    auto self = keepAlive(this);
+    const engine::RefPtr<GameState> self(this);
     play->runAction(engine::Sequence::create(engine::DelayTime::create(seconds),
                                              engine::CallFunc::create([self, fn] { fn(); })));
 }
@@ -452,7 +447,7 @@ void GameState::playGameOverAni() {
         }
     }
 
-    auto self = keepAlive(this);
+    const engine::RefPtr<GameState> self(this);
     play->runAction(engine::Sequence::create(
         engine::DelayTime::create(kGameOverDialogDelay), engine::CallFunc::create([self, play] {
             if (ZTUtils::isNetworkAvailable() &&

@@ -24,6 +24,7 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/Repeat.h"
 #include "engine/actions/Sequence.h"
+#include "engine/base/Ref.h"
 #include "engine/data/UserDefault.h"
 #include "engine/drawables/Label.h"
 #include "engine/events/EventDispatcher.h"
@@ -41,12 +42,6 @@ constexpr float kNightSlotLift = 30;
 // Games played before the first-time rate prompt may come.
 constexpr int kRatePromptAfterGames = 2;
 constexpr int kNewGameAdsLocation = 3;
-
-template <typename T>
-std::shared_ptr<T> keepAlive(T* object) {
-    object->retain();
-    return std::shared_ptr<T>(object, [](T* o) { o->release(); });
-}
 
 std::string integerText(int n) {
     char text[24];
@@ -154,7 +149,7 @@ void P001::onEnter() {
         checkListener_ = getEventDispatcher()->addCustomEventListener(
             PuzzleCleanState::kCheckCanPutEvent, [this](engine::EventCustom*) {
                 if (GameState* state = getState()) {
-                    auto keep = keepAlive(state);
+                    const engine::RefPtr<GameState> keep(state);
                     state->checkIsGameOver();
                 }
             });
@@ -183,7 +178,7 @@ void P001::initPuzzleIfEmpty() {
     } else if (state != nullptr && state->getGameStateType() == GameState::kTypeNormal) {
         // A restored game can stand where nothing fits (the app stopped between a drop's save
         // and its game-over test): it ends now rather than wait for a move that cannot come.
-        auto keep = keepAlive(state);
+        const engine::RefPtr<GameState> keep(state);
         state->checkIsGameOver();
     }
     if (state != nullptr) {
@@ -457,7 +452,7 @@ void P001::doEventNoviceCompletedCallBack() {
     if (state == nullptr) {
         return;
     }
-    auto keep = keepAlive(state);
+    const engine::RefPtr<GameState> keep(state);
     state->doEventNoviceCompletedCallBackBefore();
     const float wait = state->getDelayChangeState();
     if (wait <= 0) {
@@ -481,7 +476,7 @@ void P001::doEventCharBoostSuccessCallBack() {
         getActionByTag(GameState::kGameOverAdsTag) == nullptr) {
         return;
     }
-    auto keep = keepAlive(state);
+    const engine::RefPtr<GameState> keep(state);
     state->doEventCharBoostSuccessCallBack();
 }
 
@@ -512,7 +507,7 @@ void P001::resetGame(bool abandoned) {
     }
 
     if (GameState* state = getState()) {
-        auto keep = keepAlive(state);
+        const engine::RefPtr<GameState> keep(state);
         state->doEventNovice3ResetCallBack();
     }
 

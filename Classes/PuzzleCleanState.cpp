@@ -10,6 +10,7 @@
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/Sequence.h"
+#include "engine/base/Ref.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/scene/Director.h"
 #include "zt/ZTUtils.h"
@@ -26,13 +27,6 @@ constexpr float kFlashFadeDelay = 0.4f;
 constexpr float kFlashFadeTime = 0.3f;
 constexpr float kShrinkTime = 0.5f;
 constexpr float kShrinkScale = 0.01f;
-
-// Keeps a reference-counted object alive for as long as an action's call-back may still run.
-template <typename T>
-std::shared_ptr<T> keepAlive(T* object) {
-    object->retain();
-    return std::shared_ptr<T>(object, [](T* o) { o->release(); });
-}
 
 }  // namespace
 
@@ -65,7 +59,7 @@ void PuzzleCleanState::clean() {
 
     playFlash();
 
-    auto self = keepAlive(this);
+    const engine::RefPtr<PuzzleCleanState> self(this);
     block_->runAction(engine::Sequence::create(
         engine::EaseSineInOut::create(engine::ScaleTo::create(kShrinkTime, kShrinkScale)),
         engine::CallFunc::create([self] { self->afterCleanEnd(); })));

@@ -24,6 +24,7 @@
 #include "engine/actions/Sequence.h"
 #include "engine/actions/Spawn.h"
 #include "engine/base/Log.h"
+#include "engine/base/Ref.h"
 #include "engine/drawables/TMXLayer.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/Touch.h"
@@ -70,12 +71,6 @@ engine::Vec2 touchInParent(engine::Node* node, ZTTouchEvent* event) {
         return event != nullptr ? event->location : node->getPosition();
     }
     return parent->convertToNodeSpace(event->touch->getLocation());
-}
-
-template <typename T>
-std::shared_ptr<T> keepAlive(T* object) {
-    object->retain();
-    return std::shared_ptr<T>(object, [](T* o) { o->release(); });
 }
 
 // The pop-up in the style of the piece's colour.
@@ -392,7 +387,7 @@ void PuzzleLayer::doEventTouchEnded(engine::Node*, ZTTouchEvent*) {
         putBlockNodeIntoScene();
         return;
     }
-    auto self = keepAlive(this);
+    const engine::RefPtr<PuzzleLayer> self(this);
     restoreSavedPosition(kReturnTime, false, true, true, 0, [self] {
         self->restoreSavedZOrder();
         PuzzleSound::play(PuzzleSound::kBack, kBackVolume);
@@ -540,7 +535,7 @@ void PuzzleLayer::putBlockNodeIntoScene() {
 
     MapHandle* board = MapHandle::getInstance();
     engine::Node* parent = getParent();
-    auto self = keepAlive(this);
+    const engine::RefPtr<PuzzleLayer> self(this);
     for (size_t i = 0; i < blocks_.size() && parent != nullptr; ++i) {
         PuzzleSprite* block = blocks_[i];
         const CellCoord cell = cellUnder(block);
