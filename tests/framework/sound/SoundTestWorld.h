@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../../engine/base/LogCapture.h"
 #include "backend/testing/Harness.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioBackend.h"
@@ -39,16 +40,11 @@ protected:
         fake = backend.get();
         engine::AudioEngine::setBackend(std::move(backend));
         ZTUtils::resetSoundForTesting();
-        engine::setLogPriority(engine::LogPriority::Debug);
-        engine::setLogSink(
-            [this](engine::LogPriority, const std::string& tag, const std::string& text) {
-                logLines.push_back(tag + ": " + text);
-            });
+        startLogCapture(logLines);
     }
 
     void TearDown() override {
-        engine::setLogSink(nullptr);
-        engine::setLogPriority(engine::LogPriority::Info);
+        stopLogCapture();
         ZTUtils::resetSoundForTesting();
         engine::AudioEngine::end();
         engine::UserDefault::destroyInstance();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../../engine/base/LogCapture.h"
 #include "DialogTestWorld.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
@@ -56,16 +57,11 @@ protected:
             std::ofstream(damaged, std::ios::binary) << renamed;
         }
         engine::FileUtils::getInstance()->setDefaultResourceRootPath(root_.string() + "/");
-        engine::setLogPriority(engine::LogPriority::Debug);
-        engine::setLogSink(
-            [this](engine::LogPriority, const std::string& tag, const std::string& text) {
-                logLines.push_back(tag + ": " + text);
-            });
+        startLogCapture(logLines);
     }
 
     void TearDown() override {
-        engine::setLogSink(nullptr);
-        engine::setLogPriority(engine::LogPriority::Info);
+        stopLogCapture();
         DialogWorld::TearDown();
     }
 

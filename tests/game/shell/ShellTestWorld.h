@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../../engine/base/LogCapture.h"
 #include "../../framework/bridge/RecordingHost.h"
 #include "../GameTestEnvironment.h"
 #include "AppDelegate.h"
@@ -42,11 +43,7 @@ protected:
         auto backend = std::make_unique<engine::RecordingAudioBackend>();
         audio = backend.get();
         engine::AudioEngine::setBackend(std::move(backend));
-        engine::setLogPriority(engine::LogPriority::Debug);
-        engine::setLogSink(
-            [this](engine::LogPriority, const std::string& tag, const std::string& text) {
-                logLines.push_back(tag + ": " + text);
-            });
+        startLogCapture(logLines);
         ZTUtils::setMillisecondClock([this] { return nowMs(); });
         DateChangeTimer::setLocalClock([this] { return static_cast<long>(nowMs() / 1000); });
         // A play scene that costs nothing to build, unless a test says otherwise.
@@ -61,8 +58,7 @@ protected:
         engine::Application::getInstance().setDelegate(nullptr);
         delegate.reset();
         harness.reset();
-        engine::setLogSink(nullptr);
-        engine::setLogPriority(engine::LogPriority::Info);
+        stopLogCapture();
         engine::AudioEngine::end();
         resetWorld();
         host::setHost(nullptr);
