@@ -89,8 +89,8 @@ def probe():
             w = line.split()
             if w[1] == "tutorial":
                 return ("tutorial", int(w[2]))
-            if w[1] == "play":
-                return ("play", int(w[3]), w[9], int(w[5]), int(w[7]))
+            if w[1] in ("play", "over"):
+                return (w[1], int(w[3]), w[9], int(w[5]), int(w[7]))
     return None
 
 def replay_last_move(record):
@@ -129,6 +129,7 @@ for i in range(1, kills + 1):
     problems, stored_best = check_files()
     found = probe()
     verdict = ""
+    replayed = None
     if problems:
         counts["corrupt"] += 1
         verdict = "CORRUPT: " + "; ".join(problems)
@@ -153,7 +154,7 @@ for i in range(1, kills + 1):
                 verdict += " tutorial stage %d" % found[1]
         else:
             tutorial_done = True
-            _, score, state, cells, _ = found
+            kind, score, state, cells, _ = found
             hashes = [s[6] for s in drops]
             last = steps[-1][0] if steps else None
             before = last_probe[2] if last_probe and last_probe[0] == "play" else None
@@ -161,11 +162,12 @@ for i in range(1, kills + 1):
             ended = last in ("over", "continue")
             if state == expected or (not hashes and before is None and score == 0):
                 counts["restored"] += 1
-                verdict += " restored the game as after drop %d (score %d)" % (len(hashes), score)
+                verdict += " restored the game as after drop %d (score %d)%s" % (
+                    len(hashes), score, ", where nothing fits: it ended" if kind == "over" else "")
             elif ended and score == 0 and cells == 0:
                 counts["new_after_end"] += 1
                 verdict += " a new game after the one that had ended"
-            elif last == "move" and replay_last_move(record) == state:
+            elif last == "move" and (replayed := replay_last_move(record)) == state:
                 # Killed between the game's save and the bot's line for that drop: the game
                 # is one drop on from the record, as a replay of the record shows.
                 counts["restored_ahead"] += 1
@@ -176,8 +178,14 @@ for i in range(1, kills + 1):
                     hashes.index(state) + 1, len(hashes))
             else:
                 counts["losses"] += 1
-                verdict += " LOSS: restored a state the game was never in (score %d, last %s)" % (
-                    score, last)
+                # Kept for a post-mortem: the folder the run began in and its record.
+                keep = "%s-kill%d" % (logname, i)
+                shutil.copytree(work + "/before", keep)
+                shutil.copy(record, keep + "/run.rec")
+                verdict += " (kept in %s)" % keep
+                verdict += " LOSS: restored a state the game was never in (score %d, state %s, "\
+                    "last line %s%s)" % (score, state, last, ", its replay gives %s" % replayed
+                                         if last == "move" else "")
     last_probe = found
     log.write("kill %d at %.2f s (%s): %d drops recorded; %s\n" % (
         i, delay, "paced" if paced else "fast", len(drops), verdict.strip()))

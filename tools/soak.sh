@@ -49,7 +49,7 @@ if [ -n "${rss1:-}" ] && [ -n "${rssN:-}" ]; then
     g = (b - a) / a * 100; h = (m - n) / n * 100
     printf "growth after game %s: rss %+.1f %%, live nodes %+.1f %% (%s)\n", "'"$first"'", g, h,
            (g < 5 && h < 5) ? "flat" : "GROWING"
-    exit (g < 5 && h < 5) ? 0 : 3 }' || status=${status/#0/3}
+    exit (g < 5 && h < 5) ? 0 : 3 }' || { [ "$status" = 0 ] && status=3; }
 fi
 if grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:' "$log"; then
   echo "soak: the sanitizer reported:"

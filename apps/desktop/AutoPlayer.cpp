@@ -55,6 +55,15 @@ constexpr float kReadScoreSeconds = 2.2f;
 constexpr float kStallSeconds = 60.0f;
 // The finger grips a tray piece a little above the middle of its lower edge.
 const Vec2 kGripOffset(0, 20);
+// Close enough to the process start for launch figures: set while statics are made.
+const auto kProcessStart = std::chrono::steady_clock::now();
+
+double msSinceStart() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                     kProcessStart)
+        .count();
+}
+
 constexpr int kAutoplayWidth = 540;
 constexpr int kAutoplayHeight = 960;
 
@@ -239,6 +248,13 @@ bool AutoPlayer::run() {
 std::string AutoPlayer::probe() {
     for (int frame = 0; frame < int(kStallSeconds / kFrameTime); ++frame, step()) {
         P001* play = findPlayScene();
+        if (play != nullptr && childOf<ComplateDialog>(play) != nullptr) {
+            // A restored game where nothing fits ends on entry.
+            return "over score " + std::to_string(play->getGameScoreNum()) + " cells " +
+                   std::to_string(BotBoard::kSize * BotBoard::kSize - readBoard().freeCells()) +
+                   " best " + std::to_string(PUtils::getGameMaxScore()) + " state " +
+                   hex(stateHash(play));
+        }
         if (play == nullptr || play->getState() == nullptr || !play->isEnabled()) {
             continue;
         }
@@ -277,6 +293,15 @@ bool AutoPlayer::tick() {
     if (play == nullptr) {
         step();  // the splash
         return true;
+    }
+    if (!sawPlayScene_) {
+        sawPlayScene_ = true;
+        // Headless frames do not wait for the clock, so this is the launch without the splash's
+        // fixed wait: loading, the splash's frames and the play scene's build.
+        std::printf(
+            "autoplay: the play scene's first frame %.0f ms after the program started "
+            "(%.2f s of game time on the splash)\n",
+            msSinceStart(), harness_.now());
     }
     // A first start greets the player with the theme panel: close it.
     ThemeLayer* panel = play->getGameThemeLayer();
@@ -662,6 +687,9 @@ int runAutoPlay(const DesktopOptions& options) {
         app.setDelegate(&delegate);
         app.launch();
         harness.step();
+        std::printf("autoplay: the splash's first frame %.0f ms after the program started\n",
+                    msSinceStart());
+        std::fflush(stdout);
         std::printf("crumbvale: autoplay, seed %ld, %s, %dx%d, data in %s\n", config.seed,
                     options.replay.empty() ? (std::to_string(config.games) + " games").c_str()
                                            : ("replaying " + options.replay).c_str(),

@@ -106,6 +106,7 @@ private:
     double dialogSeenAt_ = -1;
     int totalDrops_ = 0;
     bool done_ = false;
+    bool sawPlayScene_ = false;
 };
 
 // `crumbvale --autoplay N` and `--replay FILE`: the whole app on the harness, headless or in a
