@@ -135,25 +135,7 @@ protected:
         return MapHandle::getInstance()->getCenterWorldPosFromTileCoordinate(cell);
     }
 
-    void setBoard(const std::vector<std::string>& rows) {
-        MapHandle* board = MapHandle::getInstance();
-        for (int y = 0; y < static_cast<int>(rows.size()); ++y) {
-            for (int x = 0; x < static_cast<int>(rows[y].size()); ++x) {
-                const char c = rows[y][x];
-                const CellCoord cell(static_cast<float>(x), static_cast<float>(y));
-                if (c == '#') {
-                    board->setTileIsOccupancyed(cell, true, nullptr);
-                } else if (c != '.') {
-                    const int colour = c >= '1' && c <= '6' ? c - '0' : 1;
-                    PuzzleSprite* block = PuzzleSprite::create(colour);
-                    block->setPosition(day->convertToNodeSpace(centreOf(cell)));
-                    day->addChild(block, PuzzleLayer::kLandedBlockZOrder);
-                    block->setTileCoordinate(cell);
-                    board->setTileIsOccupancyed(cell, true, block);
-                }
-            }
-        }
-    }
+    void setBoard(const std::vector<std::string>& rows) { placeBoardRows(rows, day); }
 
     std::vector<std::string> board() const { return boardRows(); }
 
