@@ -319,6 +319,10 @@ bool AutoPlayer::tick() {
     }
     dialogSeenAt_ = -1;
     if (!play->isEnabled() || play->getState() == nullptr) {
+        if (play->getState() != nullptr &&
+            play->getState()->getGameStateType() == GameState::kTypeNormal) {
+            noteGameOver(play);
+        }
         step();  // the game-over sequence, or a state change
         return true;
     }
@@ -369,6 +373,12 @@ bool AutoPlayer::playTray(P001* play) {
     }
     unsettledSince_ = -1;
     if (config_.replay != nullptr) {
+        const GameRecord::Step* next = nextReplayStep();
+        if (next != nullptr && next->kind != GameRecord::Step::Drop &&
+            next->kind != GameRecord::Step::Move) {
+            step();  // the record says the game ends here: its game-over test is coming
+            return true;
+        }
         return dropPiece(play, nullptr, {0, 0}, 0, false);
     }
     std::vector<BotBoard::Shape> shapes;
@@ -509,23 +519,36 @@ bool AutoPlayer::dropPiece(P001* play, PuzzleLayer* piece, const BotBoard::Cell&
                     hex(s.hash).c_str());
     }
     record_.steps.push_back(s);
-    // The game-over test runs with the drop: a kill from here on may rightly bring a new game.
-    const bool over = !tutorial && !play->isEnabled();
-    if (over) {
+    saveRecord();
+    if (!tutorial && !play->isEnabled()) {
+        noteGameOver(play);
+    }
+    return true;
+}
+
+void AutoPlayer::noteGameOver(P001* play) {
+    // From here on a kill may rightly bring a new game.
+    if (!record_.steps.empty() && record_.steps.back().kind == GameRecord::Step::Drop) {
         GameRecord::Step end;
         end.kind = GameRecord::Step::Over;
-        end.score = s.score;
+        end.score = play->getGameScoreNum();
         record_.steps.push_back(end);
+        saveRecord();
     }
     if (config_.replay != nullptr && replayAt_ < config_.replay->steps.size() &&
         config_.replay->steps[replayAt_].kind == GameRecord::Step::Over) {
-        if (!over) {
-            return fail("the replay ends the game here, the game goes on");
-        }
         ++replayAt_;
     }
-    saveRecord();
-    return true;
+}
+
+const GameRecord::Step* AutoPlayer::nextReplayStep() const {
+    size_t at = replayAt_;
+    while (at < config_.replay->steps.size() &&
+           config_.replay->steps[at].kind == GameRecord::Step::Move &&
+           at + 1 < config_.replay->steps.size()) {
+        ++at;
+    }
+    return at < config_.replay->steps.size() ? &config_.replay->steps[at] : nullptr;
 }
 
 bool AutoPlayer::pressContinue(P001* play, ComplateDialog* dialog) {

@@ -90,6 +90,9 @@ private:
                    bool tutorial);
     bool pressContinue(P001* play, ComplateDialog* dialog);
     bool settled(const std::vector<PuzzleLayer*>& pieces) const;
+    void noteGameOver(P001* play);
+    // The replay's next drop, over or continue (a trailing move stands for itself).
+    const GameRecord::Step* nextReplayStep() const;
     void saveRecord();
 
     engine::testing::Harness& harness_;
