@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "UndrawnFrames.h"
 #include "backend/testing/Harness.h"
 #include "engine/actions/ActionEase.h"
 #include "engine/actions/ActionInterval.h"
@@ -34,11 +35,7 @@ engine::Action* loopOfEasedMovesAndFades(int i) {
 }
 
 struct World {
-    engine::testing::Harness harness{[] {
-        engine::testing::Harness::Options options;
-        options.drawFrames = false;
-        return options;
-    }()};
+    engine::testing::Harness harness{undrawnFrames()};
     engine::Scene* scene = nullptr;
     int timerCalls = 0;
 

@@ -2,6 +2,7 @@
 // one of them; one touch-move event dispatched through all their listeners. Budget: 0.1 ms.
 #include <benchmark/benchmark.h>
 
+#include "UndrawnFrames.h"
 #include "backend/testing/Harness.h"
 #include "engine/scene/Scene.h"
 #include "zt/ZTBase.h"
@@ -13,11 +14,7 @@ constexpr int kSprites = 500;
 constexpr int kColumns = 25;
 
 struct World {
-    engine::testing::Harness harness{[] {
-        engine::testing::Harness::Options options;
-        options.drawFrames = false;
-        return options;
-    }()};
+    engine::testing::Harness harness{undrawnFrames()};
     engine::Scene* scene = nullptr;
     int moves = 0;
 

@@ -17,6 +17,7 @@
 #include "PuzzleSprite.h"
 #include "TiledGrid.h"
 #include "TiledMap.h"
+#include "UndrawnFrames.h"
 #include "backend/testing/Harness.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Random.h"
@@ -50,11 +51,7 @@ public:
 };
 
 struct World {
-    engine::testing::Harness harness{[] {
-        engine::testing::Harness::Options options;
-        options.drawFrames = false;
-        return options;
-    }()};
+    engine::testing::Harness harness{undrawnFrames()};
     BenchPlayScene* play = nullptr;
     TiledMap* map = nullptr;
     TiledGrid* grid = nullptr;

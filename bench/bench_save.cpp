@@ -16,6 +16,7 @@
 #include "PuzzleSprite.h"
 #include "TiledGrid.h"
 #include "TiledMap.h"
+#include "UndrawnFrames.h"
 #include "backend/testing/Harness.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioBackend.h"
@@ -51,11 +52,7 @@ public:
 };
 
 struct World {
-    engine::testing::Harness harness{[] {
-        engine::testing::Harness::Options options;
-        options.drawFrames = false;
-        return options;
-    }()};
+    engine::testing::Harness harness{undrawnFrames()};
     std::string folder;
     SavePlayScene* play = nullptr;
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "UndrawnFrames.h"
 #include "backend/testing/Harness.h"
 #include "config/ZTLayerJsonEx.h"
 #include "engine/base/AutoreleasePool.h"
@@ -29,11 +30,7 @@ const char* const kLayouts[] = {
 
 // The harness, the game's resources and a writable folder of its own for the whole run.
 struct World {
-    engine::testing::Harness harness{[] {
-        engine::testing::Harness::Options options;
-        options.drawFrames = false;
-        return options;
-    }()};
+    engine::testing::Harness harness{undrawnFrames()};
     std::string folder;
 
     World() {
