@@ -15,6 +15,18 @@ public:
         std::vector<std::string> social;
         std::map<int, std::string> answers;
         std::map<int, int> asked;
+
+        // What was sent with this code ("31 3" ...).
+        std::vector<std::string> sentWithCode(int code) const {
+            std::vector<std::string> found;
+            const std::string prefix = std::to_string(code) + " ";
+            for (const std::string& line : sent) {
+                if (line.rfind(prefix, 0) == 0) {
+                    found.push_back(line);
+                }
+            }
+            return found;
+        }
     };
 
     explicit RecordingHost(std::shared_ptr<Log> log) : log_(std::move(log)) {}

@@ -155,16 +155,7 @@ protected:
     }
 
     // Host actions sent with this code.
-    std::vector<std::string> sent(int code) const {
-        std::vector<std::string> out;
-        const std::string prefix = std::to_string(code) + " ";
-        for (const std::string& line : host->sent) {
-            if (line.rfind(prefix, 0) == 0) {
-                out.push_back(line);
-            }
-        }
-        return out;
-    }
+    std::vector<std::string> sent(int code) const { return host->sentWithCode(code); }
 
     std::unique_ptr<engine::testing::GLHarness> gl;
     std::unique_ptr<engine::testing::Harness> plain;

@@ -116,16 +116,7 @@ protected:
     }
 
     // What the host was sent with this code ("31 3" ...).
-    std::vector<std::string> sentWithCode(int code) const {
-        std::vector<std::string> found;
-        const std::string prefix = std::to_string(code) + " ";
-        for (const std::string& line : log->sent) {
-            if (line.rfind(prefix, 0) == 0) {
-                found.push_back(line);
-            }
-        }
-        return found;
-    }
+    std::vector<std::string> sentWithCode(int code) const { return log->sentWithCode(code); }
 
     int logCount(const std::string& line) const {
         return static_cast<int>(std::count(logLines.begin(), logLines.end(), line));
