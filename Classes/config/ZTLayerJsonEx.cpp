@@ -9,11 +9,8 @@
 #include "engine/drawables/Label.h"
 #include "zt/ZTUtils.h"
 
-#if __has_include("config/FontsSingle.h")
 #include "Singleton.h"
 #include "config/FontsSingle.h"
-#define CRUMBVALE_HAS_FONTS_SINGLE 1
-#endif
 
 namespace {
 
@@ -114,7 +111,6 @@ engine::Node* ZTLayerJsonEx::readJsonNodeOptionsLabel(const Json* json, engine::
             text = getTextFromFontsTemplate(userData.c_str());
         }
     }
-#ifdef CRUMBVALE_HAS_FONTS_SINGLE
     _fontsConfig config;
     if (style.empty() ||
         !Singleton<FontsSingle>::getInstance()->getFontsConfig(style.c_str(), config)) {
@@ -151,9 +147,4 @@ engine::Node* ZTLayerJsonEx::readJsonNodeOptionsLabel(const Json* json, engine::
         label->setString(text);
     }
     return node;
-#else
-    // No style table in this build: the editor's own look.
-    (void)text;
-    return ZTLayerJson2x::readJsonNodeOptionsLabel(json, node);
-#endif
 }
