@@ -159,7 +159,9 @@ for i in range(1, kills + 1):
             last = steps[-1][0] if steps else None
             before = last_probe[2] if last_probe and last_probe[0] == "play" else None
             expected = hashes[-1] if hashes else before
-            ended = last in ("over", "continue")
+            # A move begun in a new game that had not yet landed leaves that game untouched.
+            settled_steps = [s for s in steps if s[0] != "move"]
+            ended = bool(settled_steps) and settled_steps[-1][0] in ("over", "continue")
             if state == expected or (not hashes and before is None and score == 0):
                 counts["restored"] += 1
                 verdict += " restored the game as after drop %d (score %d)%s" % (
