@@ -230,6 +230,10 @@ bool AutoPlayer::run() {
     const int games = config_.replay != nullptr ? config_.replay->countGames() : config_.games;
     while (int(games_.size()) < games ||
            (config_.replay != nullptr && !done_ && replayAt_ < config_.replay->steps.size())) {
+        if (config_.stopRequested && config_.stopRequested()) {
+            std::printf("autoplay: stopped before the end\n");
+            return true;
+        }
         if (!tick()) {
             return error_.empty();
         }
@@ -630,7 +634,7 @@ std::string makeFreshFolder() {
 
 }  // namespace
 
-int runAutoPlay(const DesktopOptions& options) {
+int runAutoPlay(const DesktopOptions& options, std::function<bool()> stopRequested) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     GameRecord replay;
     if (!options.replay.empty()) {
@@ -661,7 +665,12 @@ int runAutoPlay(const DesktopOptions& options) {
     config.verbose = options.verbose;
     config.replay = options.replay.empty() ? nullptr : &replay;
     config.recordFile = options.record;
+    config.stopRequested = std::move(stopRequested);
     ZTUtils::setRandomSeed(config.seed);
+    if (!options.theme.empty()) {
+        // The look of the run; in a folder given with --data it stays, as if the player chose it.
+        PUtils::setGameTheme(options.theme == "night" ? GameTheme::Night : GameTheme::Day);
+    }
 
     engine::testing::Harness::Options o;
     const int width = options.width > 0 ? options.width : kAutoplayWidth;

@@ -38,6 +38,8 @@ public:
         const GameRecord* replay = nullptr;
         // Written after every drop and continue ("" = none).
         std::string recordFile;
+        // Asked every frame: true ends the run where it stands (Ctrl+C, a polite kill).
+        std::function<bool()> stopRequested;
     };
 
     struct GameLine {
@@ -114,4 +116,5 @@ private:
 
 // `crumbvale --autoplay N` and `--replay FILE`: the whole app on the harness, headless or in a
 // window, in a fresh data folder unless one is given. The exit status.
-int runAutoPlay(const DesktopOptions& options);
+// `stopRequested` is asked every frame; true ends the run after the background sequence.
+int runAutoPlay(const DesktopOptions& options, std::function<bool()> stopRequested = nullptr);

@@ -419,7 +419,7 @@ int main(int argc, char** argv) {
         if (!options.dataDir.empty() && !useDataFolder(options.dataDir)) {
             return 1;
         }
-        return runAutoPlay(options);
+        return runAutoPlay(options, [] { return g_quitSignal.load(); });
     }
     const bool game = options.demo.empty() && options.layout.empty();
     bool noDisplay = !options.headless && !hasDisplay();
