@@ -13,7 +13,7 @@ kills=${1:-200}
 root=${CRUMBVALE_BUILD_ROOT:-build}
 program=$root/release/apps/desktop/crumbvale
 if [ ! -x "$program" ]; then
-  [ -f /work/env.sh ] && source /work/env.sh
+  bash scripts/deps.sh
   bash scripts/build.sh release >/dev/null
 fi
 work=$(mktemp -d /tmp/crumbvale-killtest-XXXXXX)

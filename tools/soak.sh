@@ -20,7 +20,7 @@ log=${SOAK_LOG:-/tmp/crumbvale-soak-$variant.log}
 root=${CRUMBVALE_BUILD_ROOT:-build}
 program=$root/$variant/apps/desktop/crumbvale
 if [ ! -x "$program" ]; then
-  [ -f /work/env.sh ] && source /work/env.sh
+  bash scripts/deps.sh
   bash scripts/build.sh "$variant" >/dev/null
 fi
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
