@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/data/FileUtils.h"
@@ -56,6 +57,40 @@ std::string lowerExtension(const std::string& path) {
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
     return ext;
+}
+
+// A PNG's empty data chunks carry nothing, but the decoder copies zero bytes from them into a
+// buffer it has not made yet (a null pointer). The copy without them decodes the same picture.
+bool hasEmptyDataChunk(const uint8_t* data, size_t size) {
+    size_t at = 8;  // after the signature
+    while (at + 12 <= size) {
+        const uint32_t length = uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 |
+                                uint32_t(data[at + 2]) << 8 | uint32_t(data[at + 3]);
+        if (length == 0 && std::memcmp(data + at + 4, "IDAT", 4) == 0) {
+            return true;
+        }
+        if (length > size - at - 12) {
+            return false;
+        }
+        at += 12 + size_t(length);
+    }
+    return false;
+}
+
+std::vector<uint8_t> withoutEmptyDataChunks(const uint8_t* data, size_t size) {
+    std::vector<uint8_t> kept(data, data + 8);
+    size_t at = 8;
+    while (at + 12 <= size) {
+        const uint32_t length = uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 |
+                                uint32_t(data[at + 2]) << 8 | uint32_t(data[at + 3]);
+        const size_t end = length > size - at - 12 ? size : at + 12 + size_t(length);
+        if (length != 0 || std::memcmp(data + at + 4, "IDAT", 4) != 0) {
+            kept.insert(kept.end(), data + at, data + end);
+        }
+        at = end;
+    }
+    kept.insert(kept.end(), data + std::min(at, size), data + size);
+    return kept;
 }
 
 struct JpegError {
@@ -223,6 +258,12 @@ bool Image::initWithImageData(const uint8_t* data, size_t size, bool premultiply
         if (size > size_t(INT32_MAX)) {
             ENGINE_LOGW(TAG, "PNG too large: %zu bytes", size);
             return false;
+        }
+        std::vector<uint8_t> cleaned;
+        if (hasEmptyDataChunk(data, size)) {
+            cleaned = withoutEmptyDataChunks(data, size);
+            data = cleaned.data();
+            size = cleaned.size();
         }
         int w = 0, h = 0, channels = 0;
         if (!stbi_info_from_memory(data, int(size), &w, &h, &channels)) {

@@ -200,6 +200,27 @@ TEST_F(ImageTest, DamagedPicturesFailWithALogLineAndLeaveNoPicture) {
     EXPECT_EQ(warnings.size(), 1u);
 }
 
+// An empty data chunk is allowed and carries nothing: the picture decodes as without it (the
+// decoder used to copy zero bytes into a buffer it had not made yet).
+TEST_F(ImageTest, AnEmptyDataChunkDecodesTheSamePicture) {
+    ASSERT_TRUE(sample().saveToFile(path("whole.png")));
+    std::ifstream in(path("whole.png"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t data = bytes.find("IDAT");
+    ASSERT_NE(data, std::string::npos);
+    std::string withEmpty = bytes;
+    withEmpty.insert(data - 4, std::string("\0\0\0\0IDAT\x35\xaf\x06\x1e", 12));
+
+    Image plain;
+    Image padded;
+    ASSERT_TRUE(plain.initWithImageData(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                        bytes.size(), false));
+    ASSERT_TRUE(padded.initWithImageData(reinterpret_cast<const uint8_t*>(withEmpty.data()),
+                                         withEmpty.size(), false));
+    ASSERT_EQ(padded.getDataLen(), plain.getDataLen());
+    EXPECT_EQ(std::memcmp(padded.getData(), plain.getData(), plain.getDataLen()), 0);
+}
+
 TEST_F(ImageTest, SavingNeedsAPictureAKnownExtensionAndAWritableFolder) {
     struct Case {
         Image image;
