@@ -63,13 +63,14 @@ std::string lowerExtension(const std::string& path) {
 // buffer it has not made yet (a null pointer). The copy without them decodes the same picture.
 bool hasEmptyDataChunk(const uint8_t* data, size_t size) {
     size_t at = 8;  // after the signature
-    while (at + 12 <= size) {
+    // A chunk's length and type are enough: the decoder reads a cut-off chunk as far as it goes.
+    while (at + 8 <= size) {
         const uint32_t length = uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 |
                                 uint32_t(data[at + 2]) << 8 | uint32_t(data[at + 3]);
         if (length == 0 && std::memcmp(data + at + 4, "IDAT", 4) == 0) {
             return true;
         }
-        if (length > size - at - 12) {
+        if (length > size - at - 8) {
             return false;
         }
         at += 12 + size_t(length);
@@ -80,10 +81,10 @@ bool hasEmptyDataChunk(const uint8_t* data, size_t size) {
 std::vector<uint8_t> withoutEmptyDataChunks(const uint8_t* data, size_t size) {
     std::vector<uint8_t> kept(data, data + 8);
     size_t at = 8;
-    while (at + 12 <= size) {
+    while (at + 8 <= size) {
         const uint32_t length = uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 |
                                 uint32_t(data[at + 2]) << 8 | uint32_t(data[at + 3]);
-        const size_t end = length > size - at - 12 ? size : at + 12 + size_t(length);
+        const size_t end = length > size - at - 8 ? size : std::min(size, at + 12 + size_t(length));
         if (length != 0 || std::memcmp(data + at + 4, "IDAT", 4) != 0) {
             kept.insert(kept.end(), data + at, data + end);
         }
