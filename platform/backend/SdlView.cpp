@@ -290,7 +290,7 @@ void SdlView::handleEvent(const SDL_Event& event) {
             if (event.type == SDL_MOUSEMOTION) {
                 toFramePixels(float(event.motion.x), float(event.motion.y), &x, &y);
                 if (mouseDown_) {
-                    in->touchMove(0, x, y);
+                    in->handleTouch(TouchPhase::MOVED, 0, x, y);
                 }
                 break;
             }
@@ -300,10 +300,10 @@ void SdlView::handleEvent(const SDL_Event& event) {
             toFramePixels(float(event.button.x), float(event.button.y), &x, &y);
             if (event.type == SDL_MOUSEBUTTONDOWN && !mouseDown_) {
                 mouseDown_ = true;
-                in->touchBegin(0, x, y);
+                in->handleTouch(TouchPhase::BEGAN, 0, x, y);
             } else if (event.type == SDL_MOUSEBUTTONUP && mouseDown_) {
                 mouseDown_ = false;
-                in->touchEnd(0, x, y);
+                in->handleTouch(TouchPhase::ENDED, 0, x, y);
             }
             break;
         }
@@ -319,17 +319,18 @@ void SdlView::handleEvent(const SDL_Event& event) {
             float y = event.tfinger.y * frame.height;
             if (event.type == SDL_FINGERDOWN) {
                 if (fingers_.count(event.tfinger.fingerId) == 0) {
-                    in->touchBegin(fingerId(event.tfinger.fingerId, true), x, y);
+                    in->handleTouch(TouchPhase::BEGAN, fingerId(event.tfinger.fingerId, true), x,
+                                    y);
                 }
             } else if (event.type == SDL_FINGERMOTION) {
                 int id = fingerId(event.tfinger.fingerId, false);
                 if (id >= 0) {
-                    in->touchMove(id, x, y);
+                    in->handleTouch(TouchPhase::MOVED, id, x, y);
                 }
             } else {
                 int id = fingerId(event.tfinger.fingerId, false);
                 if (id >= 0) {
-                    in->touchEnd(id, x, y);
+                    in->handleTouch(TouchPhase::ENDED, id, x, y);
                     fingers_.erase(event.tfinger.fingerId);
                     if (fingers_.empty()) {
                         nextFinger_ = 1;

@@ -13,8 +13,6 @@ namespace engine {
 namespace testing {
 namespace {
 
-enum Phase { kDown, kMove, kUp, kCancel };
-
 Node* findInChildren(Node* node, const std::vector<std::string>& segments, size_t at) {
     if (at == segments.size()) {
         return node;
@@ -108,7 +106,7 @@ double Harness::now() const {
     return director()->getTotalTime() - startTime_;
 }
 
-void Harness::sendTouches(int phase, const std::vector<Finger>& fingers) {
+void Harness::sendTouches(TouchPhase phase, const std::vector<Finger>& fingers) {
     std::vector<int> ids;
     std::vector<float> xs;
     std::vector<float> ys;
@@ -118,47 +116,33 @@ void Harness::sendTouches(int phase, const std::vector<Finger>& fingers) {
         xs.push_back(pixel.x);
         ys.push_back(pixel.y);
     }
-    Input* input = director()->getInput();
-    const int n = static_cast<int>(fingers.size());
-    switch (phase) {
-        case kDown:
-            input->touchesBegin(n, ids.data(), xs.data(), ys.data());
-            break;
-        case kMove:
-            input->touchesMove(n, ids.data(), xs.data(), ys.data());
-            break;
-        case kUp:
-            input->touchesEnd(n, ids.data(), xs.data(), ys.data());
-            break;
-        case kCancel:
-            input->touchesCancel(n, ids.data(), xs.data(), ys.data());
-            break;
-    }
+    director()->getInput()->handleTouches(phase, static_cast<int>(fingers.size()), ids.data(),
+                                          xs.data(), ys.data());
 }
 
 void Harness::touchDown(int id, const Vec2& point) {
-    sendTouches(kDown, {{id, point}});
+    sendTouches(TouchPhase::BEGAN, {{id, point}});
 }
 void Harness::touchMove(int id, const Vec2& point) {
-    sendTouches(kMove, {{id, point}});
+    sendTouches(TouchPhase::MOVED, {{id, point}});
 }
 void Harness::touchUp(int id, const Vec2& point) {
-    sendTouches(kUp, {{id, point}});
+    sendTouches(TouchPhase::ENDED, {{id, point}});
 }
 void Harness::touchCancel(int id, const Vec2& point) {
-    sendTouches(kCancel, {{id, point}});
+    sendTouches(TouchPhase::CANCELLED, {{id, point}});
 }
 void Harness::touchesDown(const std::vector<Finger>& fingers) {
-    sendTouches(kDown, fingers);
+    sendTouches(TouchPhase::BEGAN, fingers);
 }
 void Harness::touchesMove(const std::vector<Finger>& fingers) {
-    sendTouches(kMove, fingers);
+    sendTouches(TouchPhase::MOVED, fingers);
 }
 void Harness::touchesUp(const std::vector<Finger>& fingers) {
-    sendTouches(kUp, fingers);
+    sendTouches(TouchPhase::ENDED, fingers);
 }
 void Harness::touchesCancel(const std::vector<Finger>& fingers) {
-    sendTouches(kCancel, fingers);
+    sendTouches(TouchPhase::CANCELLED, fingers);
 }
 
 void Harness::tap(const Vec2& point, int id) {

@@ -7,6 +7,7 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/events/KeyCode.h"
+#include "engine/events/TouchPhase.h"
 #include "engine/scene/ResolutionPolicy.h"
 
 namespace engine {
@@ -98,7 +99,7 @@ public:
 
 private:
     void start();
-    void sendTouches(int phase, const std::vector<Finger>& fingers);
+    void sendTouches(TouchPhase phase, const std::vector<Finger>& fingers);
 
     Options options_;
     std::unique_ptr<View> view_;

@@ -463,8 +463,7 @@ void EventDispatcher::dispatchEvent(Event* event) {
 }
 
 void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
-    using Code = EventTouch::EventCode;
-    const Code code = event->getEventCode();
+    const TouchPhase phase = event->getPhase();
     const std::vector<EventListener*> oneByOne =
         orderedListeners(EventListenerTouchOneByOne::LISTENER_ID);
     const std::vector<EventListener*> allAtOnce =
@@ -482,7 +481,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
             auto* listener = static_cast<EventListenerTouchOneByOne*>(l);
             event->setCurrentTarget(l->node_);
             bool claimed = false;
-            if (code == Code::BEGAN) {
+            if (phase == TouchPhase::BEGAN) {
                 claimed = listener->onTouchBegan && listener->onTouchBegan(touch, event);
                 // A listener that removed itself while answering does not keep the touch.
                 claimed = claimed && listener->registered_;
@@ -494,14 +493,14 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
                 auto at = std::find(owned.begin(), owned.end(), touch);
                 if (at != owned.end()) {
                     claimed = true;
-                    if (code == Code::MOVED) {
+                    if (phase == TouchPhase::MOVED) {
                         if (listener->onTouchMoved) {
                             listener->onTouchMoved(touch, event);
                         }
                     } else {
                         owned.erase(at);
-                        auto& handler = code == Code::ENDED ? listener->onTouchEnded
-                                                            : listener->onTouchCancelled;
+                        auto& handler = phase == TouchPhase::ENDED ? listener->onTouchEnded
+                                                                   : listener->onTouchCancelled;
                         if (handler) {
                             handler(touch, event);
                         }
@@ -519,7 +518,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
         }
     }
 
-    if (code == Code::ENDED || code == Code::CANCELLED) {
+    if (phase == TouchPhase::ENDED || phase == TouchPhase::CANCELLED) {
         // Listeners paused or disabled mid-touch must not keep a finger that is gone.
         for (EventListener* l : oneByOne) {
             auto& owned = static_cast<EventListenerTouchOneByOne*>(l)->claimedTouches_;
@@ -539,17 +538,17 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
         auto* listener = static_cast<EventListenerTouchAllAtOnce*>(l);
         event->setCurrentTarget(l->node_);
         const EventListenerTouchAllAtOnce::Callback* handler = nullptr;
-        switch (code) {
-            case Code::BEGAN:
+        switch (phase) {
+            case TouchPhase::BEGAN:
                 handler = &listener->onTouchesBegan;
                 break;
-            case Code::MOVED:
+            case TouchPhase::MOVED:
                 handler = &listener->onTouchesMoved;
                 break;
-            case Code::ENDED:
+            case TouchPhase::ENDED:
                 handler = &listener->onTouchesEnded;
                 break;
-            case Code::CANCELLED:
+            case TouchPhase::CANCELLED:
                 handler = &listener->onTouchesCancelled;
                 break;
         }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/events/Event.h"
+#include "engine/events/TouchPhase.h"
 
 namespace engine {
 
@@ -10,17 +11,15 @@ class Touch;
 
 class EventTouch : public Event {
 public:
-    enum class EventCode { BEGAN, MOVED, ENDED, CANCELLED };
-
     EventTouch() : Event(Type::TOUCH) {}
 
-    EventCode getEventCode() const { return code_; }
-    void setEventCode(EventCode code) { code_ = code; }
+    TouchPhase getPhase() const { return phase_; }
+    void setPhase(TouchPhase phase) { phase_ = phase; }
     const std::vector<Touch*>& getTouches() const { return touches_; }
     void setTouches(const std::vector<Touch*>& touches) { touches_ = touches; }
 
 private:
-    EventCode code_ = EventCode::BEGAN;
+    TouchPhase phase_ = TouchPhase::BEGAN;
     std::vector<Touch*> touches_;
 };
 

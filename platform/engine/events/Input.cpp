@@ -8,44 +8,19 @@
 #include "engine/scene/Director.h"
 
 namespace engine {
-namespace {
-
-// Frame pixel (origin top-left) -> design point in view space (origin top-left).
-Vec2 framePixelToView(float x, float y) {
-    const Director* director = Director::getInstance();
-    const Rect viewport = director->getViewportRect();
-    return Vec2((x - viewport.origin.x) / director->getScaleX(),
-                (y - viewport.origin.y) / director->getScaleY());
-}
-
-}  // namespace
 
 Input::Input() = default;
 Input::~Input() = default;
 
-void Input::touchesBegin(int count, const int ids[], const float xs[], const float ys[]) {
-    handle(Phase::BEGAN, count, ids, xs, ys);
-}
-
-void Input::touchesMove(int count, const int ids[], const float xs[], const float ys[]) {
-    handle(Phase::MOVED, count, ids, xs, ys);
-}
-
-void Input::touchesEnd(int count, const int ids[], const float xs[], const float ys[]) {
-    handle(Phase::ENDED, count, ids, xs, ys);
-}
-
-void Input::touchesCancel(int count, const int ids[], const float xs[], const float ys[]) {
-    handle(Phase::CANCELLED, count, ids, xs, ys);
-}
-
-void Input::handle(Phase phase, int count, const int ids[], const float xs[], const float ys[]) {
+void Input::handleTouches(TouchPhase phase, int count, const int ids[], const float xs[],
+                          const float ys[]) {
     // Held here until dispatch is over, even for fingers that are lifting.
     std::vector<RefPtr<Touch>> touches;
+    const Director* director = Director::getInstance();
     for (int i = 0; i < count; ++i) {
-        const Vec2 view = framePixelToView(xs[i], ys[i]);
+        const Vec2 view = director->convertFramePointToView(Vec2(xs[i], ys[i]));
         auto found = touches_.find(ids[i]);
-        if (phase == Phase::BEGAN) {
+        if (phase == TouchPhase::BEGAN) {
             if (found != touches_.end()) {
                 // A platform that repeats a down without an up: keep the finger we know.
                 continue;
@@ -61,7 +36,7 @@ void Input::handle(Phase phase, int count, const int ids[], const float xs[], co
             }
             found->second->setTouchInfo(ids[i], view.x, view.y);
             touches.push_back(found->second);
-            if (phase == Phase::ENDED || phase == Phase::CANCELLED) {
+            if (phase == TouchPhase::ENDED || phase == TouchPhase::CANCELLED) {
                 touches_.erase(found);
             }
         }
@@ -70,20 +45,7 @@ void Input::handle(Phase phase, int count, const int ids[], const float xs[], co
         return;
     }
     EventTouch event;
-    switch (phase) {
-        case Phase::BEGAN:
-            event.setEventCode(EventTouch::EventCode::BEGAN);
-            break;
-        case Phase::MOVED:
-            event.setEventCode(EventTouch::EventCode::MOVED);
-            break;
-        case Phase::ENDED:
-            event.setEventCode(EventTouch::EventCode::ENDED);
-            break;
-        case Phase::CANCELLED:
-            event.setEventCode(EventTouch::EventCode::CANCELLED);
-            break;
-    }
+    event.setPhase(phase);
     std::vector<Touch*> raw;
     raw.reserve(touches.size());
     for (const auto& t : touches) {

@@ -6,6 +6,7 @@
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
 #include "engine/events/KeyCode.h"
+#include "engine/events/TouchPhase.h"
 
 namespace engine {
 
@@ -21,15 +22,18 @@ public:
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
 
-    void touchesBegin(int count, const int ids[], const float xs[], const float ys[]);
-    void touchesMove(int count, const int ids[], const float xs[], const float ys[]);
-    void touchesEnd(int count, const int ids[], const float xs[], const float ys[]);
-    void touchesCancel(int count, const int ids[], const float xs[], const float ys[]);
-    // One finger.
-    void touchBegin(int id, float x, float y) { touchesBegin(1, &id, &x, &y); }
-    void touchMove(int id, float x, float y) { touchesMove(1, &id, &x, &y); }
-    void touchEnd(int id, float x, float y) { touchesEnd(1, &id, &x, &y); }
-    void touchCancel(int id, float x, float y) { touchesCancel(1, &id, &x, &y); }
+    // Fingers in one phase, dispatched as one touch event. A down for a finger already down, or
+    // a move or lift of one that is not, is dropped.
+    void handleTouches(TouchPhase phase, int count, const int ids[], const float xs[],
+                       const float ys[]);
+    void handleTouch(TouchPhase phase, int id, float x, float y) {
+        handleTouches(phase, 1, &id, &x, &y);
+    }
+    // One finger, spelled out.
+    void touchBegin(int id, float x, float y) { handleTouch(TouchPhase::BEGAN, id, x, y); }
+    void touchMove(int id, float x, float y) { handleTouch(TouchPhase::MOVED, id, x, y); }
+    void touchEnd(int id, float x, float y) { handleTouch(TouchPhase::ENDED, id, x, y); }
+    void touchCancel(int id, float x, float y) { handleTouch(TouchPhase::CANCELLED, id, x, y); }
 
     void keyPressed(KeyCode key);
     void keyReleased(KeyCode key);
@@ -40,9 +44,6 @@ public:
     void clear();
 
 private:
-    enum class Phase { BEGAN, MOVED, ENDED, CANCELLED };
-    void handle(Phase phase, int count, const int ids[], const float xs[], const float ys[]);
-
     std::map<int, RefPtr<Touch>> touches_;
 };
 

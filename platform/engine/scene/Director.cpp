@@ -365,16 +365,23 @@ Rect Director::getVisibleRect() const {
     return Rect(getVisibleOrigin(), getVisibleSize());
 }
 
-Vec2 Director::convertFramePointToWorld(const Vec2& framePixel) const {
+Vec2 Director::convertFramePointToView(const Vec2& framePixel) const {
     // The viewport is centred, so its top-left offset equals its bottom-left one.
-    const Vec2 view((framePixel.x - viewport_.origin.x) / scaleX_,
-                    (framePixel.y - viewport_.origin.y) / scaleY_);
-    return convertToGL(view);
+    return Vec2((framePixel.x - viewport_.origin.x) / scaleX_,
+                (framePixel.y - viewport_.origin.y) / scaleY_);
+}
+
+Vec2 Director::convertViewToFramePoint(const Vec2& viewPoint) const {
+    return Vec2(viewPoint.x * scaleX_ + viewport_.origin.x,
+                viewPoint.y * scaleY_ + viewport_.origin.y);
+}
+
+Vec2 Director::convertFramePointToWorld(const Vec2& framePixel) const {
+    return convertToGL(convertFramePointToView(framePixel));
 }
 
 Vec2 Director::convertWorldToFramePoint(const Vec2& worldPoint) const {
-    const Vec2 view = convertToUI(worldPoint);
-    return Vec2(view.x * scaleX_ + viewport_.origin.x, view.y * scaleY_ + viewport_.origin.y);
+    return convertViewToFramePoint(convertToUI(worldPoint));
 }
 
 Vec2 Director::convertToGL(const Vec2& viewPoint) const {

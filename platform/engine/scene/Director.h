@@ -102,6 +102,10 @@ public:
     float getScaleY() const { return scaleY_; }
     // Where the world lands in the frame, in pixels (origin bottom-left, as GL wants it).
     Rect getViewportRect() const { return viewport_; }
+    // Frame pixel (origin top-left) <-> view point (design points, origin top-left). The one
+    // place that undoes the fit: touches from the backend and the conversions below use it.
+    Vec2 convertFramePointToView(const Vec2& framePixel) const;
+    Vec2 convertViewToFramePoint(const Vec2& viewPoint) const;
     // Frame pixel (origin top-left) <-> world point (origin bottom-left).
     Vec2 convertFramePointToWorld(const Vec2& framePixel) const;
     Vec2 convertWorldToFramePoint(const Vec2& worldPoint) const;

@@ -264,6 +264,58 @@ TEST_F(TouchFixture, FramePixelsFromTheBackendBecomeWorldPoints) {
     EXPECT_TRUE(harness.director()->getInput()->getAllTouches().empty());
 }
 
+// Frame pixels (a HiDPI drawable is larger than the design) through Input to the touch, under
+// each fit: bars, crops and a stretched aspect move the view's origin and scale. Values by hand.
+TEST(TouchObjects, FramePixelsLandOnTheirViewPointUnderEveryFit) {
+    struct Case {
+        const char* name;
+        Size frame;
+        ResolutionPolicy policy;
+        Vec2 pixel;
+        Vec2 view;
+    };
+    constexpr float kDesignHeight = 600;
+    constexpr auto kShowAll = ResolutionPolicy::SHOW_ALL;
+    constexpr auto kNoBorder = ResolutionPolicy::NO_BORDER;
+    const Case cases[] = {
+        {"one pixel per point", {400, 600}, kShowAll, {123, 456}, {123, 456}},
+        {"bars above and below: top of the view", {1000, 2000}, kShowAll, {0, 250}, {0, 0}},
+        {"bars above and below: inside", {1000, 2000}, kShowAll, {500, 1250}, {200, 400}},
+        {"bars above and below: in the top bar", {1000, 2000}, kShowAll, {100, 50}, {40, -80}},
+        {"bars left and right: inside", {2000, 1200}, kShowAll, {1000, 300}, {200, 150}},
+        {"bars left and right: in the left bar", {2000, 1200}, kShowAll, {100, 600}, {-250, 300}},
+        {"cropped sides: top-left pixel", {1000, 2000}, kNoBorder, {0, 0}, {50, 0}},
+        {"cropped sides: bottom-right pixel", {1000, 2000}, kNoBorder, {1000, 2000}, {350, 600}},
+        {"stretched", {800, 1800}, ResolutionPolicy::EXACT_FIT, {200, 1350}, {100, 450}},
+        {"wider world", {1000, 1200}, ResolutionPolicy::FIXED_HEIGHT, {900, 300}, {450, 150}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness::Options options;
+        options.frameSize = c.frame;
+        options.designSize = Size(400, kDesignHeight);
+        options.policy = c.policy;
+        Harness h(options);
+        h.runScene(Scene::create());
+        Touch* seen = nullptr;
+        auto* l = EventListenerTouchOneByOne::create();
+        l->onTouchBegan = [&seen](Touch* t, Event*) {
+            seen = t;
+            return true;
+        };
+        h.director()->getEventDispatcher()->addEventListenerWithFixedPriority(l, 1);
+        h.director()->getInput()->touchBegin(1, c.pixel.x, c.pixel.y);
+        ASSERT_NE(seen, nullptr);
+        EXPECT_TRUE(seen->getLocationInView().fuzzyEquals(c.view, 1e-3f))
+            << seen->getLocationInView().x << "," << seen->getLocationInView().y;
+        EXPECT_TRUE(
+            seen->getLocation().fuzzyEquals(Vec2(c.view.x, kDesignHeight - c.view.y), 1e-3f));
+        // The harness aims its touches with the way back.
+        EXPECT_TRUE(h.director()->convertViewToFramePoint(c.view).fuzzyEquals(c.pixel, 1e-2f));
+        h.director()->getInput()->touchEnd(1, c.pixel.x, c.pixel.y);
+    }
+}
+
 TEST_F(TouchFixture, NoTouchesOrKeysWhileAFadeRunsButCustomEventsStillArrive) {
     onNode(addNode(scene, "old", 0), true, false);
     auto* keys = EventListenerKeyboard::create();
