@@ -24,7 +24,12 @@ struct FontAtlas::Page {
     RefPtr<Texture2D> texture;
 };
 
-FontAtlas* FontAtlas::create(std::vector<RefPtr<FontFreeType>> fonts) {
+class FontAtlas::PageSet : public Ref {
+public:
+    std::vector<std::unique_ptr<Page>> pages;
+};
+
+FontAtlas* FontAtlas::create(std::vector<RefPtr<FontFreeType>> fonts, FontAtlas* sharePagesWith) {
     fonts.erase(std::remove_if(fonts.begin(), fonts.end(), [](const auto& f) { return !f; }),
                 fonts.end());
     if (fonts.empty()) {
@@ -32,14 +37,24 @@ FontAtlas* FontAtlas::create(std::vector<RefPtr<FontFreeType>> fonts) {
     }
     auto* atlas = new FontAtlas();
     atlas->fonts_ = std::move(fonts);
+    if (sharePagesWith != nullptr) {
+        atlas->pages_ = sharePagesWith->pages_;
+    } else {
+        atlas->pages_ = new PageSet();
+        atlas->pages_->release();  // the RefPtr holds the only reference
+    }
     atlas->autorelease();
     return atlas;
 }
 
 FontAtlas::~FontAtlas() = default;
 
+size_t FontAtlas::getPageCount() const {
+    return pages_->pages.size();
+}
+
 const Image& FontAtlas::getPageImage(size_t page) const {
-    return pages_.at(page)->image;
+    return pages_->pages.at(page)->image;
 }
 
 FontAtlas::Piece FontAtlas::place(const GlyphBitmap& bitmap) {
@@ -53,18 +68,19 @@ FontAtlas::Piece FontAtlas::place(const GlyphBitmap& bitmap) {
         ENGINE_LOGW(kTag, "glyph of %dx%d does not fit a page", bitmap.width, bitmap.height);
         return piece;
     }
-    if (pages_.empty()) {
-        pages_.push_back(std::make_unique<Page>());
+    auto& pages = pages_->pages;
+    if (pages.empty()) {
+        pages.push_back(std::make_unique<Page>());
     }
-    Page* page = pages_.back().get();
+    Page* page = pages.back().get();
     if (page->shelfX + w > kPageSize) {
         page->shelfY += page->shelfHeight;
         page->shelfX = 0;
         page->shelfHeight = 0;
     }
     if (page->shelfY + h > kPageSize) {
-        pages_.push_back(std::make_unique<Page>());
-        page = pages_.back().get();
+        pages.push_back(std::make_unique<Page>());
+        page = pages.back().get();
     }
     const int x = page->shelfX;
     const int y = page->shelfY;
@@ -79,7 +95,7 @@ FontAtlas::Piece FontAtlas::place(const GlyphBitmap& bitmap) {
         }
     }
     page->dirty = true;
-    piece.page = static_cast<int>(pages_.size() - 1);
+    piece.page = static_cast<int>(pages.size() - 1);
     piece.rect = Rect(static_cast<float>(x), static_cast<float>(y),
                       static_cast<float>(bitmap.width), static_cast<float>(bitmap.height));
     piece.offset = Vec2(static_cast<float>(bitmap.left), static_cast<float>(bitmap.top));
@@ -123,10 +139,10 @@ const FontAtlas::Letter* FontAtlas::getLetter(char32_t code) {
 }
 
 Texture2D* FontAtlas::getTexture(size_t index) {
-    if (index >= pages_.size()) {
+    if (index >= pages_->pages.size()) {
         return nullptr;
     }
-    Page& page = *pages_[index];
+    Page& page = *pages_->pages[index];
     if (!page.texture) {
         page.texture = Texture2D::createWithData(page.image.getData(), kPageSize, kPageSize, true);
         page.dirty = false;

@@ -16,7 +16,8 @@ class Texture2D;
 
 // Glyphs of one font at one size and outline width, rendered once into texture pages. Pages hold
 // white with premultiplied coverage, so one page serves any text, outline or shadow colour (the
-// vertex colour tints it). A label's quads come from one page and batch into one draw call.
+// vertex colour tints it). Atlases of one font file at other sizes may fill the same pages, so
+// the labels of one font batch into one draw call whatever their sizes.
 class FontAtlas : public Ref {
 public:
     // Where one coverage bitmap of a glyph sits: `rect` on its page (pixels, top-left origin) and
@@ -36,8 +37,9 @@ public:
     static constexpr int kPageSize = 512;
 
     // `fonts` in order of preference; glyphs missing from the first come from the next. Null
-    // when the list is empty.
-    static FontAtlas* create(std::vector<RefPtr<FontFreeType>> fonts);
+    // when the list is empty. With `sharePagesWith`, glyphs go to that atlas's pages.
+    static FontAtlas* create(std::vector<RefPtr<FontFreeType>> fonts,
+                             FontAtlas* sharePagesWith = nullptr);
     ~FontAtlas() override;
 
     // Font files opened (at this atlas's size and outline) only when a glyph is missing from all
@@ -56,7 +58,7 @@ public:
     const Letter* getLetter(char32_t code);
     float getKerning(char32_t left, char32_t right) const;
 
-    size_t getPageCount() const { return pages_.size(); }
+    size_t getPageCount() const;
     const Image& getPageImage(size_t page) const;
     // The page as a texture, brought up to date with glyphs added since the last call.
     Texture2D* getTexture(size_t page);
@@ -64,6 +66,7 @@ public:
 private:
     FontAtlas() = default;
     struct Page;
+    class PageSet;
     Piece place(const GlyphBitmap& bitmap);
 
     bool tryFont(const FontFreeType& font, char32_t code);
@@ -72,7 +75,7 @@ private:
     std::vector<std::string> pendingFallbacks_;
     std::unordered_map<char32_t, Letter> letters_;
     std::unordered_map<char32_t, bool> missing_;
-    std::vector<std::unique_ptr<Page>> pages_;
+    RefPtr<PageSet> pages_;
 };
 
 }  // namespace engine

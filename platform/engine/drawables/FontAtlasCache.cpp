@@ -59,7 +59,16 @@ FontAtlas* atlasFor(const std::string& path, float fontSize, int outlineSize) {
     if (!font) {
         return nullptr;
     }
-    FontAtlas* atlas = FontAtlas::create({font});
+    // Every size of one font fills the same pages, so its labels batch together.
+    FontAtlas* sibling = nullptr;
+    const std::string prefix = path + "|";
+    for (const auto& entry : atlases()) {
+        if (entry.first.compare(0, prefix.size(), prefix) == 0) {
+            sibling = entry.second.get();
+            break;
+        }
+    }
+    FontAtlas* atlas = FontAtlas::create({font}, sibling);
     atlas->setFallbackFontPaths(FontAtlasCache::getFallbackFontPaths());
     atlases()[key] = atlas;
     return atlas;

@@ -7,8 +7,9 @@ namespace engine {
 
 class FontAtlas;
 
-// Shares glyph atlases between labels: one per font file, size and outline width. Also knows
-// which files make the system font, so every label finds the same ones.
+// Shares glyph atlases between labels: one per font file, size and outline width, all atlases of
+// one file filling the same texture pages. Also knows which files make the system font, so every
+// label finds the same ones.
 class FontAtlasCache {
 public:
     // The atlas of a font file (resolved on the search paths); null (one log line) when the file

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/base/Log.h"
 #include "engine/image/Image.h"
@@ -24,6 +25,50 @@ inline void transformVertex(const Mat4& t, const Vertex& in, Vertex* out) {
     out->color = in.color;
     out->u = in.u;
     out->v = in.v;
+}
+
+// Whether a quad lies wholly beyond one edge of the clip volume: it would change no pixel. A
+// vertex behind the eye (w <= 0) keeps the quad, as the planes do not bound it there.
+bool isOutsideClip(const Mat4& projection, const Vertex* v) {
+    const float* m = projection.m;
+    bool left = true, right = true, below = true, above = true;
+    for (int i = 0; i < 4; ++i) {
+        const float x = m[0] * v[i].x + m[4] * v[i].y + m[8] * v[i].z + m[12];
+        const float y = m[1] * v[i].x + m[5] * v[i].y + m[9] * v[i].z + m[13];
+        const float w = m[3] * v[i].x + m[7] * v[i].y + m[11] * v[i].z + m[15];
+        if (w <= 0) {
+            return false;
+        }
+        left = left && x < -w;
+        right = right && x > w;
+        below = below && y < -w;
+        above = above && y > w;
+    }
+    return left || right || below || above;
+}
+
+// Whether a quad drawn by a program that multiplies the vertex colour in shows nothing under
+// its blend: with premultiplied colour only black of alpha 0 adds nothing, with the blends that
+// scale by source alpha any colour of alpha 0 does.
+bool isClearUnderBlend(const BlendFunc& blend, const Vertex* v) {
+    if (blend == BlendFunc::ALPHA_PREMULTIPLIED) {
+        for (int i = 0; i < 4; ++i) {
+            const Color4B& c = v[i].color;
+            if (c.r != 0 || c.g != 0 || c.b != 0 || c.a != 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+    if (blend == BlendFunc::ALPHA_NON_PREMULTIPLIED || blend == BlendFunc::ADDITIVE) {
+        for (int i = 0; i < 4; ++i) {
+            if (v[i].color.a != 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -167,6 +212,10 @@ void Renderer::render() {
         ENGINE_LOGE(TAG, "render() with %zu open groups; closing them", queueStack_.size() - 1);
         queueStack_.assign(1, 0);
     }
+    ProgramCache& programs = ProgramCache::getInstance();
+    tintedPrograms_[0] = programs.getProgram(ProgramCache::POSITION_TEXTURE_COLOR);
+    tintedPrograms_[1] = programs.getProgram(ProgramCache::POSITION_COLOR);
+    tintedPrograms_[2] = programs.getProgram(ProgramCache::GRAY);
     runQueue(0);
     flushBatch();
     while (!targets_.empty()) {
@@ -290,6 +339,8 @@ void Renderer::runQueue(size_t queueIndex) {
         const Command c = q.commands[i];
         switch (c.kind) {
             case Command::Kind::QUADS:
+                appendQuads(c);
+                break;
             case Command::Kind::TRIANGLES: {
                 if (c.material != batchMaterial_ ||
                     batchVertices_.size() + c.vertexCount > MAX_BATCH_VERTICES) {
@@ -299,27 +350,9 @@ void Renderer::runQueue(size_t queueIndex) {
                 uint16_t base = uint16_t(batchVertices_.size());
                 const Vertex* v = vertices_.data() + c.firstVertex;
                 batchVertices_.insert(batchVertices_.end(), v, v + c.vertexCount);
-                if (c.kind == Command::Kind::QUADS) {
-                    size_t quads = c.vertexCount / 4;
-                    size_t at = batchIndices_.size();
-                    batchIndices_.resize(at + quads * 6);
-                    uint16_t* out = batchIndices_.data() + at;
-                    for (size_t k = 0; k < quads; ++k) {
-                        uint16_t b = uint16_t(base + k * 4);
-                        out[0] = b;
-                        out[1] = uint16_t(b + 1);
-                        out[2] = uint16_t(b + 2);
-                        out[3] = uint16_t(b + 3);
-                        out[4] = uint16_t(b + 2);
-                        out[5] = uint16_t(b + 1);
-                        out += 6;
-                    }
-                    counting_.quads += uint32_t(quads);
-                } else {
-                    const uint16_t* idx = indices_.data() + c.firstIndex;
-                    for (uint32_t k = 0; k < c.indexCount; ++k) {
-                        batchIndices_.push_back(uint16_t(base + idx[k]));
-                    }
+                const uint16_t* idx = indices_.data() + c.firstIndex;
+                for (uint32_t k = 0; k < c.indexCount; ++k) {
+                    batchIndices_.push_back(uint16_t(base + idx[k]));
                 }
                 break;
             }
@@ -334,6 +367,31 @@ void Renderer::runQueue(size_t queueIndex) {
                 runQueue(c.payload);
                 break;
         }
+    }
+}
+
+// Quads that would change no pixel (off the target, or clear under their blend) are left out
+// before they can end the batch, so a hidden panel or a faded-out picture costs no draw call.
+void Renderer::appendQuads(const Command& c) {
+    const size_t quads = c.vertexCount / 4;
+    counting_.quads += uint32_t(quads);
+    const bool tinted = std::find(std::begin(tintedPrograms_), std::end(tintedPrograms_),
+                                  c.material.program) != std::end(tintedPrograms_);
+    const Vertex* v = vertices_.data() + c.firstVertex;
+    for (size_t k = 0; k < quads; ++k, v += 4) {
+        if (isOutsideClip(projection_, v) || (tinted && isClearUnderBlend(c.material.blend, v))) {
+            counting_.culledQuads++;
+            continue;
+        }
+        if (c.material != batchMaterial_ || batchVertices_.size() + 4 > MAX_BATCH_VERTICES) {
+            flushBatch();
+            batchMaterial_ = c.material;
+        }
+        const uint16_t b = uint16_t(batchVertices_.size());
+        batchVertices_.insert(batchVertices_.end(), v, v + 4);
+        const uint16_t indices[6] = {
+            b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 3), uint16_t(b + 2), uint16_t(b + 1)};
+        batchIndices_.insert(batchIndices_.end(), indices, indices + 6);
     }
 }
 

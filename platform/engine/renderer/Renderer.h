@@ -33,9 +33,10 @@ struct Material {
 // Counters of the last finished frame (or of the last render() outside a frame).
 struct RenderStats {
     uint32_t drawCalls = 0;
-    uint32_t quads = 0;     // triangle pairs drawn through addQuads
-    uint32_t vertices = 0;  // vertices sent to the device
-    uint32_t commands = 0;  // commands queued
+    uint32_t quads = 0;        // triangle pairs added through addQuads, culled ones included
+    uint32_t culledQuads = 0;  // of those, left out as they would change no pixel
+    uint32_t vertices = 0;     // vertices sent to the device
+    uint32_t commands = 0;     // commands queued
 };
 
 // Consumes a flat list of commands that drawables add while the scene is visited, sorts it by
@@ -125,6 +126,7 @@ private:
 
     Queue& currentQueue();
     void runQueue(size_t queueIndex);
+    void appendQuads(const Command& c);
     void drawBatch(const Material& material, const Vertex* vertices, size_t vertexCount,
                    const uint16_t* indices, size_t indexCount);
     void flushBatch();
@@ -160,6 +162,8 @@ private:
 
     RenderStats stats_;
     RenderStats counting_;
+    // Programs whose output is the vertex colour times the texel (a clear colour draws nothing).
+    const Program* tintedPrograms_[3] = {nullptr, nullptr, nullptr};
 };
 
 }  // namespace engine

@@ -176,16 +176,37 @@ TEST_F(LabelTest, OutlineIsBoundedByTheFontSizeWithALogLine) {
     }
 }
 
-TEST_F(LabelTest, AtlasIsSharedPerFontSizeAndOutline) {
+// One glyph page per font file: labels of one font at any size or outline batch together.
+TEST_F(LabelTest, LabelsOfOneFontShareAGlyphPage) {
     RefPtr<Label> a = Label::createWithTTF("same", kDejaVu, 18);
     RefPtr<Label> b = Label::createWithTTF("same", kDejaVu, 18);
-    RefPtr<Label> bigger = Label::createWithTTF("same", kDejaVu, 19);
+    RefPtr<Label> bigger = Label::createWithTTF("0123", kDejaVu, 64);
     RefPtr<Label> bold = Label::createWithTTF("same", kDejaVuBold, 18);
     EXPECT_EQ(a->getBatches()[0].texture, b->getBatches()[0].texture);
-    EXPECT_NE(a->getBatches()[0].texture, bigger->getBatches()[0].texture);
+    EXPECT_EQ(a->getBatches()[0].texture, bigger->getBatches()[0].texture);
     EXPECT_NE(a->getBatches()[0].texture, bold->getBatches()[0].texture);
     b->enableOutline(Color4B::BLACK, 1);
-    EXPECT_NE(a->getBatches()[0].texture, b->getBatches()[0].texture);
+    EXPECT_EQ(a->getBatches()[0].texture, b->getBatches()[0].texture);
+
+    // Glyphs of each size keep their own place on the shared page.
+    const std::vector<Label::Batch>& small = a->getBatches();
+    const std::vector<Label::Batch>& big = bigger->getBatches();
+    ASSERT_EQ(small.size(), 1u);
+    ASSERT_EQ(big.size(), 1u);
+    for (const Quad& s : small[0].quads) {
+        for (const Quad& g : big[0].quads) {
+            const Rect su(s.tl.u, s.tl.v, s.br.u - s.tl.u, s.br.v - s.tl.v);
+            const Rect gu(g.tl.u, g.tl.v, g.br.u - g.tl.u, g.br.v - g.tl.v);
+            EXPECT_FALSE(su.intersectsRect(gu));
+        }
+    }
+    Renderer renderer;
+    renderer.beginFrame(Mat4::orthographic(0, 1000, -100, 900, -1, 1));
+    for (Label* label : {a.get(), bigger.get()}) {
+        label->draw(&renderer, Mat4::translation(10, 10, 0), 0);
+    }
+    renderer.endFrame();
+    EXPECT_EQ(renderer.getStats().drawCalls, 1u);
 }
 
 TEST_F(LabelTest, BadFontFileLogsAndFallsBackToTheSystemFont) {

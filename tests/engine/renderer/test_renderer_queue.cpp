@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/base/AutoreleasePool.h"
+#include "engine/renderer/Program.h"
 #include "engine/renderer/ProgramCache.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
@@ -16,10 +17,12 @@ Mat4 ortho64() {
     return Mat4::orthographic(0, 64, 0, 64, -1, 1);
 }
 
+// White: a clear quad would be left out as drawing nothing.
 Quad unitQuad() {
     Quad q;
     q.tl.y = q.tr.y = 1;
     q.tr.x = q.br.x = 1;
+    q.tl.color = q.bl.color = q.tr.color = q.br.color = Color4B::WHITE;
     return q;
 }
 
@@ -99,6 +102,62 @@ TEST_F(RendererQueueTest, BatchesConsecutiveQuadsWithTheSameMaterial) {
         EXPECT_EQ(renderer.getStats().drawCalls, c.drawCalls) << c.name;
         EXPECT_EQ(renderer.getStats().quads, c.materials.size()) << c.name;
     }
+}
+
+// A quad that changes no pixel between two of one texture neither draws nor splits their batch:
+// a panel parked off screen or a picture faded to nothing costs nothing.
+TEST_F(RendererQueueTest, QuadsThatChangeNoPixelAreLeftOutOfTheBatch) {
+    RefPtr<Texture2D> a = makeTexture();
+    RefPtr<Texture2D> b = makeTexture();
+    const Color4B clear(0, 0, 0, 0);
+    const Color4B tintedClear(255, 200, 0, 0);  // adds light under premultiplied blending
+    Program* gray = ProgramCache::getInstance().getProgram(ProgramCache::GRAY);
+    Program* custom = Program::createWithSources(
+        "attribute vec4 a_position; void main() { gl_Position = a_position; }",
+        "void main() { gl_FragColor = vec4(1.0); }");
+    struct Case {
+        const char* name;
+        Vec2 at;  // of the unit quad in a 64 x 64 world
+        Color4B color;
+        Material material;
+        bool drawn;
+    };
+    const std::vector<Case> cases = {
+        {"on screen", {30, 30}, Color4B::WHITE, {b, nullptr}, true},
+        {"straddling the edge", {-0.5f, 30}, Color4B::WHITE, {b, nullptr}, true},
+        {"below the screen", {30, -5}, Color4B::WHITE, {b, nullptr}, false},
+        {"right of the screen", {64.5f, 30}, Color4B::WHITE, {b, nullptr}, false},
+        {"above the screen", {30, 70}, Color4B::WHITE, {b, nullptr}, false},
+        {"clear, premultiplied", {30, 30}, clear, {b, nullptr}, false},
+        {"alpha 0 but tinted, premultiplied", {30, 30}, tintedClear, {b, nullptr}, true},
+        {"alpha 0, straight colour",
+         {30, 30},
+         tintedClear,
+         {b, nullptr, BlendFunc::ALPHA_NON_PREMULTIPLIED},
+         false},
+        {"alpha 0, additive", {30, 30}, tintedClear, {b, nullptr, BlendFunc::ADDITIVE}, false},
+        {"clear, blending off", {30, 30}, clear, {b, nullptr, BlendFunc::DISABLE}, true},
+        {"clear, grey program", {30, 30}, clear, {b, gray}, false},
+        {"clear, a program of its own", {30, 30}, clear, {b, custom}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Quad middle = unitQuad();
+        for (Vertex* v : {&middle.bl, &middle.br, &middle.tl, &middle.tr}) {
+            v->color = c.color;
+        }
+        const Quad q = unitQuad();
+        renderer.beginFrame(ortho64());
+        renderer.addQuads(0, {a, nullptr}, &q, 1, Mat4::translation(3, 4));
+        renderer.addQuads(0, c.material, &middle, 1, Mat4::translation(c.at.x, c.at.y));
+        renderer.addQuads(0, {a, nullptr}, &q, 1, Mat4::translation(5, 4));
+        renderer.endFrame();
+        EXPECT_EQ(renderer.getStats().drawCalls, c.drawn ? 3u : 1u);
+        EXPECT_EQ(renderer.getStats().quads, 3u);
+        EXPECT_EQ(renderer.getStats().culledQuads, c.drawn ? 0u : 1u);
+        EXPECT_EQ(renderer.getStats().vertices, c.drawn ? 12u : 8u);
+    }
+    custom->release();
 }
 
 TEST_F(RendererQueueTest, ZOrderInterleavingBreaksBatchesAsDrawnNotAsAdded) {
