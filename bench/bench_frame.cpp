@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "BoardRows.h"
 #include "Common.h"
 #include "MapHandle.h"
 #include "P001.h"
 #include "PUtils.h"
 #include "PuzzleLayer.h"
-#include "PuzzleSprite.h"
 #include "backend/testing/GLHarness.h"
 #include "config/ConfigLanguageSetting.h"
 #include "config/ZTLayerJsonEx.h"
@@ -58,27 +58,9 @@ double peakResidentMB() {
     return double(usage.ru_maxrss) / 1024.0;
 }
 
-// Blocks over part of the board, in the layout of the look in play.
-void fillBoard(ZTLayerJsonEx* layout) {
-    const char* rows[] = {"XXXX.XX.", "X.XXX...", "..XX..XX", "X.......",
-                          "........", "XX......", "X..XX...", "XXX.XXXX"};
-    MapHandle* board = MapHandle::getInstance();
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8; ++x) {
-            if (rows[y][x] != 'X') {
-                continue;
-            }
-            const CellCoord cell(static_cast<float>(x), static_cast<float>(y));
-            PuzzleSprite* block = PuzzleSprite::create(1 + (x + y) % 6);
-            block->setPosition(
-                layout->convertToNodeSpace(board->getCenterWorldPosFromTileCoordinate(cell)));
-            block->setScale(board->getMapScale());
-            layout->addChild(block, PuzzleLayer::kLandedBlockZOrder);
-            block->setTileCoordinate(cell);
-            board->setTileIsOccupancyed(cell, true, block);
-        }
-    }
-}
+// Blocks of every colour over part of the board.
+const std::vector<std::string> kBoard = {"1234.61.", "2.456...", "..56..34", "4.......",
+                                         "........", "61......", "1..45...", "234.6123"};
 
 void BM_PlayFrame(benchmark::State& state) {
     const float width = float(state.range(0));
@@ -133,7 +115,7 @@ void BM_PlayFrame(benchmark::State& state) {
         scene->addChild(play);
         harness.runScene(scene);
         harness.step(kSettleFrames);
-        fillBoard(night ? play->getLayerJsonNight() : play->getLayerJsonDay());
+        placeBoardRows(kBoard, night ? play->getLayerJsonNight() : play->getLayerJsonDay());
         std::vector<PuzzleLayer*> tray = play->getPuzzleVector();
         if (tray.empty()) {
             state.SkipWithError("no piece in the tray");

@@ -22,6 +22,7 @@
 #include "PUtils.h"
 #include "PuzzleLayer.h"
 #include "PuzzleSprite.h"
+#include "RunTheme.h"
 #include "ThemeLayer.h"
 #include "backend/SdlView.h"
 #include "backend/testing/GLHarness.h"
@@ -667,10 +668,7 @@ int runAutoPlay(const DesktopOptions& options, std::function<bool()> stopRequest
     config.recordFile = options.record;
     config.stopRequested = std::move(stopRequested);
     ZTUtils::setRandomSeed(config.seed);
-    if (!options.theme.empty()) {
-        // The look of the run; in a folder given with --data it stays, as if the player chose it.
-        PUtils::setGameTheme(options.theme == "night" ? GameTheme::Night : GameTheme::Day);
-    }
+    auto runTheme = std::make_unique<RunTheme>(options.theme);
 
     engine::testing::Harness::Options o;
     const int width = options.width > 0 ? options.width : kAutoplayWidth;
@@ -770,6 +768,7 @@ int runAutoPlay(const DesktopOptions& options, std::function<bool()> stopRequest
         played, player.totalDrops(), lines, played > 0 ? double(score) / double(played) : 0.0, best,
         player.frames(), harness.now(), wall,
         !options.replay.empty() && status == 0 ? "; the replay matched every drop" : "");
+    runTheme.reset();
     ZTUtils::setMillisecondClock(nullptr);
     host::setHost(nullptr);
     gl.reset();

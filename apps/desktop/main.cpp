@@ -18,7 +18,7 @@
 #include "DesktopOptions.h"
 #include "GameDemos.h"
 #include "LocalNotificationMessages.h"
-#include "PUtils.h"
+#include "RunTheme.h"
 #include "backend/SdlView.h"
 #include "backend/testing/GLHarness.h"
 #include "engine/base/Application.h"
@@ -103,32 +103,14 @@ bool saveFrame(Image* frame, const std::string& file) {
     return false;
 }
 
-// --theme picks the look for this run only: the stored choice comes back at the end, unless the
-// player chose a look of their own meanwhile.
-class RunTheme {
-public:
-    explicit RunTheme(const std::string& theme) {
-        if (theme.empty()) {
-            return;
-        }
-        active_ = true;
-        stored_ = PUtils::getGameTheme();
-        forced_ = theme == "night" ? int(GameTheme::Night) : int(GameTheme::Day);
-        PUtils::setGameTheme(GameTheme(forced_));
-    }
-    ~RunTheme() {
-        if (active_ && PUtils::getGameTheme() == forced_) {
-            PUtils::setGameTheme(GameTheme(stored_));
-        }
-    }
-    RunTheme(const RunTheme&) = delete;
-    RunTheme& operator=(const RunTheme&) = delete;
-
-private:
-    bool active_ = false;
-    int stored_ = 0;
-    int forced_ = 0;
-};
+// A window's last frame: the final state drawn once more and kept before it is swapped away.
+bool saveLastFrame(Director* director, const std::string& file) {
+    std::unique_ptr<Image> last;
+    director->getRenderer()->requestFrameGrab(
+        [&last](const Image& frame) { last = std::make_unique<Image>(frame); });
+    director->drawScene();
+    return saveFrame(last.get(), file);
+}
 
 // Records and the saved game go to `folder` (made when missing).
 bool useDataFolder(const std::string& folder) {
@@ -289,11 +271,7 @@ int runGameWindow(const DesktopOptions& options, std::unique_ptr<backend::SdlVie
     }
     int status = 0;
     if (!options.screenshot.empty() && director->getRunningScene() != nullptr) {
-        std::unique_ptr<Image> last;
-        director->getRenderer()->requestFrameGrab(
-            [&last](const Image& frame) { last = std::make_unique<Image>(frame); });
-        director->drawScene();
-        status = saveFrame(last.get(), options.screenshot) ? 0 : 1;
+        status = saveLastFrame(director, options.screenshot) ? 0 : 1;
     }
     endGame();
     director->reset();
@@ -380,12 +358,7 @@ int runDemoWindow(const DesktopOptions& options, std::unique_ptr<backend::SdlVie
     }
     int status = 0;
     if (!options.screenshot.empty() && director->getRunningScene() != nullptr) {
-        // Draw the final state once more and keep it before it is swapped away.
-        std::unique_ptr<Image> last;
-        director->getRenderer()->requestFrameGrab(
-            [&last](const Image& frame) { last = std::make_unique<Image>(frame); });
-        director->drawScene();
-        status = saveFrame(last.get(), options.screenshot) ? 0 : 1;
+        status = saveLastFrame(director, options.screenshot) ? 0 : 1;
     }
     // The GL device goes while its context is still current, then the view.
     director->reset();
