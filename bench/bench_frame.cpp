@@ -1,14 +1,22 @@
-// One frame of the real play scene in play, drawn headless on the offscreen GL view at a phone's
-// 540 x 960 and 1080 x 1920, day and night: blocks on the board, a full tray, a piece held and
-// moving under the finger. Reports per frame the wall time (Time, the frame waited for as a shown
-// one is), the main thread's CPU time (CPU: the engine's work and the GL calls), the renderer's
-// draw calls, and the process's resident memory now and at its peak.
+// One frame of the real play scene in play, drawn headless on an offscreen GL view at a phone's
+// 540 x 960 and 1080 x 1920, day and night: blocks on the board, a full tray, a piece held through
+// the harness's touches and moving under the finger. Per frame it reports the wall time (Time,
+// the frame waited for as a shown one is), the main thread's CPU time (CPU), and apart:
+//   engine_cpu_ms  the main thread's CPU up to the swap less the time inside GL calls
+//   update_ms visit_ms batch_ms  the scheduler, the scene's visit and sort, the batching
+//   gl_ms          inside the GL device's calls (the driver's own work on the main thread)
+//   swap_ms        glFinish and the swap: the driver's rasterizer threads drawing the frame
+//   draw_calls     the renderer's draw calls in the last frame
+// and, cold beside warm, the play scene's build (pictures decoded, layouts read) and its first
+// frame (pictures uploaded, programs compiled), with the process's resident memory.
 // Goals: at most 6 draw calls, at most 0.5 ms of engine CPU per frame, at most 80 MB resident.
-// Run: SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./bench_frame
+// Run: ./bench_frame [--benchmark_repetitions=5 --benchmark_report_aggregates_only=true]
+//      [--benchmark_format=json]
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,7 +30,8 @@
 #include "P001.h"
 #include "PUtils.h"
 #include "PuzzleLayer.h"
-#include "backend/testing/GLHarness.h"
+#include "backend/testing/Harness.h"
+#include "backend/testing/TimedView.h"
 #include "config/ConfigLanguageSetting.h"
 #include "config/ZTLayerJsonEx.h"
 #include "engine/base/AutoreleasePool.h"
@@ -30,7 +39,6 @@
 #include "engine/data/BackgroundFileWriter.h"
 #include "engine/data/FileUtils.h"
 #include "engine/data/UserDefault.h"
-#include "engine/renderer/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "zt/ZTUtils.h"
@@ -44,6 +52,8 @@ constexpr float kTallScreenRatio = 1.7747f;  // as the game decides a tall scree
 constexpr float kTallLayoutFactor = 1.1f;
 constexpr int kSettleFrames = 90;    // the scene's entry and the tray's arrival
 constexpr float kFingerSwing = 120;  // points the held piece moves across and back
+constexpr float kFingerLift = 300;   // above the tray, over the board
+constexpr size_t kTraySize = 3;
 
 // Resident memory of the process in MB, now and at its peak.
 double residentMB() {
@@ -87,12 +97,13 @@ void BM_PlayFrame(benchmark::State& state) {
         o.frameSize = engine::Size(width, height);
         o.designSize = engine::Size(kDesignWidth, tall ? kTallDesignHeight : kDesignHeight);
         o.policy = engine::ResolutionPolicy::NO_BORDER;
-        engine::testing::GLHarness gl(o);
-        if (!gl.hasGL()) {
+        engine::testing::TimedView* timed = nullptr;
+        o.makeView = engine::testing::TimedView::maker(&timed);
+        engine::testing::Harness harness(o);
+        if (timed == nullptr) {
             state.SkipWithError("no GL context");
             return;
         }
-        engine::testing::Harness& harness = gl.harness();
         TO_SCALE_WIDTH = Common::getVisibleSize().width / o.designSize.width;
         TO_SCALE_HEIGHT = Common::getVisibleSize().height / o.designSize.height;
         if (Common::isIPhoneXOrHeigherDevice()) {
@@ -106,19 +117,24 @@ void BM_PlayFrame(benchmark::State& state) {
         }
         PUtils::setGameTheme(night ? GameTheme::Night : GameTheme::Day);
 
+        const auto buildStart = std::chrono::steady_clock::now();
         engine::Scene* scene = engine::Scene::create();
         P001* play = P001::createSceneNode(nullptr);
+        const double buildMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - buildStart)
+                .count();
         if (play == nullptr) {
             state.SkipWithError("the play scene could not be made");
             return;
         }
         scene->addChild(play);
         harness.runScene(scene);
+        const double coldFrameMs = timed->lastFrame().wallMs;
         harness.step(kSettleFrames);
         placeBoardRows(kBoard, night ? play->getLayerJsonNight() : play->getLayerJsonDay());
         std::vector<PuzzleLayer*> tray = play->getPuzzleVector();
-        if (tray.empty()) {
-            state.SkipWithError("no piece in the tray");
+        if (tray.size() != kTraySize) {
+            state.SkipWithError("the tray is not full");
             return;
         }
         PuzzleLayer* held = tray.front();
@@ -126,21 +142,46 @@ void BM_PlayFrame(benchmark::State& state) {
             held->getParent()->convertToWorldSpace(held->getPosition()) + engine::Vec2(0, 20);
         harness.touchDown(0, grab);
         harness.step(2);
+        const engine::Vec2 before = held->getParent()->convertToWorldSpace(held->getPosition());
+        harness.touchMove(0, grab + engine::Vec2(0, kFingerLift));
+        harness.step(2);
+        if (held->getParent()->convertToWorldSpace(held->getPosition()).distance(before) < 1) {
+            state.SkipWithError("the piece does not follow the finger");
+            return;
+        }
+        double sums[engine::testing::TimedView::kPhases] = {};
+        double engineCpu = 0;
         int frame = 0;
         for (auto _ : state) {
             // Across and back, so the piece is always moving.
             const float phase = float(frame++ % 60) / 60.0f;
             const float dx = (phase < 0.5f ? phase : 1.0f - phase) * 2.0f * kFingerSwing;
-            harness.touchMove(0, grab + engine::Vec2(dx, 300));
+            harness.touchMove(0, grab + engine::Vec2(dx, kFingerLift));
             harness.step(1);
+            const engine::testing::TimedView::Frame& f = timed->lastFrame();
+            for (int p = 0; p < engine::testing::TimedView::kPhases; ++p) {
+                sums[p] += f.ms[p];
+            }
+            engineCpu += f.engineCpuMs;
         }
-        state.counters["draw_calls"] = double(gl.renderer()->getStats().drawCalls);
+        using benchmark::Counter;
+        for (int p = 0; p < engine::testing::TimedView::kPhases; ++p) {
+            const auto which = engine::testing::TimedView::Phase(p);
+            state.counters[std::string(engine::testing::TimedView::phaseName(which)) + "_ms"] =
+                Counter(sums[p], Counter::kAvgIterations);
+        }
+        state.counters["engine_cpu_ms"] = Counter(engineCpu, Counter::kAvgIterations);
+        state.counters["draw_calls"] = double(timed->lastFrame().drawCalls);
+        state.counters["build_cold_ms"] = buildMs;
+        state.counters["first_frame_cold_ms"] = coldFrameMs;
         state.counters["rss_MB"] = residentMB();
         state.counters["peak_rss_MB"] = peakResidentMB();
         harness.touchUp(0, grab);
         harness.step(1);
         harness.reset();
         MapHandle::getInstance()->initProperties(nullptr, nullptr);
+        // The next run decodes and uploads its pictures again, so its first frame is cold too.
+        engine::Director::getInstance()->purgeCachedData();
     }
     engine::BackgroundFileWriter::getInstance()->flush();
     ConfigLanguageSetting::release();

@@ -27,9 +27,11 @@
 #include "backend/SdlView.h"
 #include "backend/testing/GLHarness.h"
 #include "backend/testing/Harness.h"
+#include "backend/testing/TimedView.h"
 #include "config/ZTLayerJsonEx.h"
 #include "engine/base/Application.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/data/BackgroundFileWriter.h"
 #include "engine/data/FileUtils.h"
 #include "engine/renderer/RenderDevice.h"
 #include "engine/renderer/Renderer.h"
@@ -233,6 +235,10 @@ bool AutoPlayer::run() {
            (config_.replay != nullptr && !done_ && replayAt_ < config_.replay->steps.size())) {
         if (config_.stopRequested && config_.stopRequested()) {
             std::printf("autoplay: stopped before the end\n");
+            return true;
+        }
+        if (config_.maxDrops > 0 && totalDrops_ >= config_.maxDrops) {
+            std::printf("autoplay: stopped after %d drops\n", totalDrops_);
             return true;
         }
         if (!tick()) {
@@ -624,6 +630,64 @@ private:
     std::unique_ptr<engine::backend::SdlView> view_;
 };
 
+// One CSV line a frame: its phases from the timed view, with what else happened in it (a scene
+// switch, nodes made, the saved game written, the drops so far), so a slow frame names its cause.
+class FrameLog {
+public:
+    explicit FrameLog(const std::string& file) : out_(std::fopen(file.c_str(), "w")) {
+        if (out_ == nullptr) {
+            std::fprintf(stderr, "crumbvale: --frame-log %s: cannot write the file\n",
+                         file.c_str());
+        }
+    }
+    ~FrameLog() {
+        if (view_ != nullptr) {
+            view_->setFrameListener(nullptr);
+        }
+        if (out_ != nullptr) {
+            std::fclose(out_);
+        }
+    }
+    FrameLog(const FrameLog&) = delete;
+    FrameLog& operator=(const FrameLog&) = delete;
+    bool isOpen() const { return out_ != nullptr; }
+
+    void attach(engine::testing::TimedView* view, const AutoPlayer& player) {
+        if (view == nullptr) {
+            std::fprintf(stderr, "crumbvale: --frame-log: no GL view to time\n");
+            return;
+        }
+        view_ = view;
+        std::fprintf(out_, "frame,wall_ms");
+        for (int p = 0; p < engine::testing::TimedView::kPhases; ++p) {
+            std::fprintf(
+                out_, ",%s_ms",
+                engine::testing::TimedView::phaseName(engine::testing::TimedView::Phase(p)));
+        }
+        std::fprintf(out_,
+                     ",between_ms,cpu_ms,engine_cpu_ms,draw_calls,uploads,upload_ms,"
+                     "target_binds,pixel_reads,scene_switch,nodes_made,save,drops\n");
+        const std::string saved = PUtils::getSavedPListPath();
+        view_->setFrameListener([this, &player, saved](const engine::testing::TimedView::Frame& f) {
+            std::fprintf(out_, "%lld,%.3f", f.index, f.wallMs);
+            for (double ms : f.ms) {
+                std::fprintf(out_, ",%.3f", ms);
+            }
+            // A save is queued for the writer's thread; pending at the frame's end means queued
+            // in this frame (or still under way from the one before).
+            const bool saving = engine::BackgroundFileWriter::getInstance()->isPending(saved);
+            std::fprintf(out_, ",%.3f,%.3f,%.3f,%u,%u,%.3f,%u,%u,%d,%lld,%d,%d\n", f.betweenMs,
+                         f.cpuMs, f.engineCpuMs, f.drawCalls, f.uploads, f.uploadMs, f.targetBinds,
+                         f.pixelReads, f.sceneSwitched ? 1 : 0, f.nodesMade, saving ? 1 : 0,
+                         player.totalDrops());
+        });
+    }
+
+private:
+    std::FILE* out_;
+    engine::testing::TimedView* view_ = nullptr;
+};
+
 std::string makeFreshFolder() {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "crumbvale-bot-XXXXXX").string();
@@ -643,6 +707,13 @@ int runAutoPlay(const DesktopOptions& options, std::function<bool()> stopRequest
         if (!replay.load(options.replay, &why)) {
             std::fprintf(stderr, "crumbvale: --replay %s: %s\n", options.replay.c_str(),
                          why.c_str());
+            return 2;
+        }
+    }
+    std::unique_ptr<FrameLog> frameLog;
+    if (!options.frameLog.empty()) {
+        frameLog = std::make_unique<FrameLog>(options.frameLog);
+        if (!frameLog->isOpen()) {
             return 2;
         }
     }
@@ -666,6 +737,7 @@ int runAutoPlay(const DesktopOptions& options, std::function<bool()> stopRequest
     config.verbose = options.verbose;
     config.replay = options.replay.empty() ? nullptr : &replay;
     config.recordFile = options.record;
+    config.maxDrops = options.drops;
     config.stopRequested = std::move(stopRequested);
     ZTUtils::setRandomSeed(config.seed);
     auto runTheme = std::make_unique<RunTheme>(options.theme);
@@ -690,9 +762,14 @@ int runAutoPlay(const DesktopOptions& options, std::function<bool()> stopRequest
             return std::make_unique<WindowView>(std::move(view));
         };
     }
+    // A frame log times the frames on an offscreen view of its own.
+    engine::testing::TimedView* timed = nullptr;
+    if (!options.window && !options.frameLog.empty()) {
+        o.makeView = engine::testing::TimedView::maker(&timed);
+    }
     std::unique_ptr<engine::testing::GLHarness> gl;
     std::unique_ptr<engine::testing::Harness> windowed;
-    if (options.window) {
+    if (o.makeView) {
         windowed = std::make_unique<engine::testing::Harness>(o);
     } else {
         gl = std::make_unique<engine::testing::GLHarness>(o);
@@ -711,6 +788,9 @@ int runAutoPlay(const DesktopOptions& options, std::function<bool()> stopRequest
                                                       [](const std::string&) {}));
     int status = 0;
     AutoPlayer player(harness, config);
+    if (frameLog) {
+        frameLog->attach(timed, player);
+    }
     {
         AppDelegate delegate;
         engine::Application& app = engine::Application::getInstance();
@@ -768,6 +848,7 @@ int runAutoPlay(const DesktopOptions& options, std::function<bool()> stopRequest
         played, player.totalDrops(), lines, played > 0 ? double(score) / double(played) : 0.0, best,
         player.frames(), harness.now(), wall,
         !options.replay.empty() && status == 0 ? "; the replay matched every drop" : "");
+    frameLog.reset();
     runTheme.reset();
     ZTUtils::setMillisecondClock(nullptr);
     host::setHost(nullptr);

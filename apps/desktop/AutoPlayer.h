@@ -38,6 +38,8 @@ public:
         const GameRecord* replay = nullptr;
         // Written after every drop and continue ("" = none).
         std::string recordFile;
+        // The run stops after this many drops in all (0: when the games are done).
+        int maxDrops = 0;
         // Asked every frame: true ends the run where it stands (Ctrl+C, a polite kill).
         std::function<bool()> stopRequested;
     };

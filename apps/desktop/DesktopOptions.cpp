@@ -108,6 +108,9 @@ const char* desktopUsage() {
            "  --window           the bot plays in a window, at a person's speed\n"
            "  --verbose          the bot prints one line a drop\n"
            "  --realtime         the bot plays headless at a person's speed\n"
+           "  --drops N          the bot stops after N drops in all\n"
+           "  --frame-log FILE   the bot writes every frame's times, phase by phase, to FILE "
+           "(CSV)\n"
            "  --probe            start, print the game the play scene holds (restored or new), "
            "quit\n"
            "  --help             show this text\n"
@@ -153,7 +156,8 @@ bool parseDesktopOptions(int argc, const char* const* argv, DesktopOptions* opti
                 return false;
             }
             options->theme = v;
-        } else if (std::strcmp(arg, "--autoplay") == 0 || std::strcmp(arg, "--seed") == 0) {
+        } else if (std::strcmp(arg, "--autoplay") == 0 || std::strcmp(arg, "--drops") == 0 ||
+                   std::strcmp(arg, "--seed") == 0) {
             const char* v = value(arg);
             if (v == nullptr) {
                 return false;
@@ -161,19 +165,25 @@ bool parseDesktopOptions(int argc, const char* const* argv, DesktopOptions* opti
             char* end = nullptr;
             const long n = std::strtol(v, &end, 10);
             const bool games = std::strcmp(arg, "--autoplay") == 0;
-            if (end == v || *end != '\0' || (games && (n < 0 || n > 1000000))) {
-                *error =
-                    std::string(arg) +
-                    (games ? ": expected a number of games: " : ": expected a whole number: ") + v;
+            const bool drops = std::strcmp(arg, "--drops") == 0;
+            if (end == v || *end != '\0' || ((games || drops) && (n < 0 || n > 1000000))) {
+                *error = std::string(arg) +
+                         (games   ? ": expected a number of games: "
+                          : drops ? ": expected a number of drops: "
+                                  : ": expected a whole number: ") +
+                         v;
                 return false;
             }
             if (games) {
                 options->autoplay = int(n);
+            } else if (drops) {
+                options->drops = int(n);
             } else {
                 options->seed = n;
                 options->seeded = true;
             }
-        } else if (std::strcmp(arg, "--record") == 0 || std::strcmp(arg, "--replay") == 0) {
+        } else if (std::strcmp(arg, "--record") == 0 || std::strcmp(arg, "--replay") == 0 ||
+                   std::strcmp(arg, "--frame-log") == 0) {
             const char* v = value(arg);
             if (v == nullptr) {
                 return false;
@@ -182,7 +192,9 @@ bool parseDesktopOptions(int argc, const char* const* argv, DesktopOptions* opti
                 *error = std::string(arg) + ": expected a file name";
                 return false;
             }
-            (std::strcmp(arg, "--record") == 0 ? options->record : options->replay) = v;
+            (std::strcmp(arg, "--record") == 0   ? options->record
+             : std::strcmp(arg, "--replay") == 0 ? options->replay
+                                                 : options->frameLog) = v;
         } else if (std::strcmp(arg, "--window") == 0) {
             options->window = true;
         } else if (std::strcmp(arg, "--verbose") == 0) {

@@ -26,6 +26,8 @@ struct DesktopOptions {
     bool window = false;    // the bot in a window, at the speed of a person
     bool verbose = false;   // one line a drop
     bool realtime = false;  // headless bot frames at a person's speed
+    int drops = 0;          // the bot stops after this many drops in all (0: after its games)
+    std::string frameLog;   // the bot writes every frame's times, phase by phase, here (CSV)
     // Start, wait for the play scene to stand, print what it holds (restored or new) and quit.
     bool probe = false;
     bool help = false;

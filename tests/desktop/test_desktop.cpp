@@ -48,6 +48,12 @@ TEST(DesktopOptions, ReadsEveryOption) {
     EXPECT_FALSE(p.options.help);
     EXPECT_TRUE(parse({"--help"}).options.help);
 
+    Parsed bot = parse({"--autoplay", "100", "--drops", "1000", "--frame-log", "frames.csv"});
+    ASSERT_TRUE(bot.ok) << bot.error;
+    EXPECT_EQ(bot.options.autoplay, 100);
+    EXPECT_EQ(bot.options.drops, 1000);
+    EXPECT_EQ(bot.options.frameLog, "frames.csv");
+
     Parsed none = parse({});
     ASSERT_TRUE(none.ok);
     EXPECT_EQ(none.options.width, 0);  // the phone shape is the program's default
@@ -113,6 +119,9 @@ TEST(DesktopOptions, RefusesBadValuesWithTheReason) {
         {{"--theme"}, "--theme needs a value"},
         {{"--data"}, "--data needs a value"},
         {{"--data", ""}, "--data: expected a folder"},
+        {{"--drops", "many"}, "--drops: expected a number of drops: many"},
+        {{"--drops", "-5"}, "--drops: expected a number of drops: -5"},
+        {{"--frame-log", ""}, "--frame-log: expected a file name"},
         {{"-x"}, "unknown option: -x"},
         {{"play"}, "unknown option: play"},
     };
