@@ -178,7 +178,8 @@ TEST(Plist, AtomicWriteSurvivesKills) {
         datatest::ChildProcess child("PlistChild.RewritesUntilKilled", "plist", dir.path());
         ASSERT_TRUE(child.started());
         ASSERT_TRUE(child.waitForAcks(1 + static_cast<int>(rng() % 8))) << "child ended early";
-        for (volatile unsigned spin = rng() % 200000; spin > 0; spin = spin - 1) {
+        for (volatile unsigned spin = rng() % 200000; spin > 0;) {
+            spin = spin - 1;
         }
         child.killNow();
 

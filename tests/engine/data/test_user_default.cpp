@@ -209,7 +209,8 @@ TEST_F(UserDefaultTest, FlushedValuesSurviveKills) {
         datatest::ChildProcess child("UserDefaultChild.CountsUntilKilled", "settings", dir.path());
         ASSERT_TRUE(child.started());
         ASSERT_TRUE(child.waitForAcks(1 + static_cast<int>(rng() % 10))) << "child ended early";
-        for (volatile unsigned spin = rng() % 300000; spin > 0; spin = spin - 1) {
+        for (volatile unsigned spin = rng() % 300000; spin > 0;) {
+            spin = spin - 1;
         }
         child.killNow();
         ASSERT_GT(child.lastAck(), highest) << "each child goes on from the stored count";

@@ -278,7 +278,8 @@ TEST(SavedGameKill, AKillInMidWriteLeavesAWholeGame) {
         datatest::ChildProcess child("SavedGameChild.SavesUntilKilled", "savedgame", dir.path());
         ASSERT_TRUE(child.started());
         ASSERT_TRUE(child.waitForAcks(1 + static_cast<int>(rng() % 6))) << "child ended early";
-        for (volatile unsigned spin = rng() % 400000; spin > 0; spin = spin - 1) {
+        for (volatile unsigned spin = rng() % 400000; spin > 0;) {
+            spin = spin - 1;
         }
         child.killNow();
 
