@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,6 +34,20 @@ const char* const kTwoRanges = R"({"Duration":60,"Speed":1,"Timelines":[
         {"FrameIndex":40,"Value":255},{"FrameIndex":60,"Value":0}]}]})";
 const char* const kRanges =
     R"([{"Name":"in","StartIndex":0,"EndIndex":30},{"Name":"out","StartIndex":40,"EndIndex":60}])";
+
+// Every value below `value`, depth first, `value` first.
+void collectValues(rapidjson::Value& value, std::vector<rapidjson::Value*>& out) {
+    out.push_back(&value);
+    if (value.IsObject()) {
+        for (auto& member : value.GetObject()) {
+            collectValues(member.value, out);
+        }
+    } else if (value.IsArray()) {
+        for (auto& element : value.GetArray()) {
+            collectValues(element, out);
+        }
+    }
+}
 
 class TimelineFileTest : public ::testing::Test {
 protected:
@@ -318,6 +333,30 @@ TEST_F(TimelineFileTest, MangledTimelinesNeverCrashReadingOrPlaying) {
                                      kRanges);
     child(1);
     child(2);
+    // Reads and plays a mangled file; whether it made a timeline.
+    auto playIfItReads = [this](rapidjson::Document& mangled, const std::string& what) {
+        ZTActionTimeline* timeline = ZTActionTimeline::createActionTimeline(&mangled);
+        if (timeline == nullptr) {
+            return false;
+        }
+        // A timeline is only made from a file with frames to play.
+        EXPECT_GT(timeline->getDuration(), 0) << what;
+        ZTActionTimeline* play = timeline->clone();
+        root->runAction(play);
+        play->gotoFrameAndPlay(0, timeline->getDuration(), true);
+        play->step(0);
+        play->step(0.5f);
+        EXPECT_GE(play->getCurrentFrame(), 0) << what;
+        EXPECT_LE(play->getCurrentFrame(), timeline->getDuration()) << what;
+        root->stopAllActions();
+        return true;
+    };
+    rapidjson::Document base;
+    base.Parse(good.c_str());
+    ASSERT_FALSE(base.HasParseError());
+    ASSERT_TRUE(playIfItReads(base, good)) << "the unmangled file must read";
+
+    // Text edits: most rounds break the JSON itself, the rest reach the reader.
     std::mt19937 random(20261223);
     const char alphabet[] = "{}[]\",:0123456789-.e ";
     for (int round = 0; round < 300; ++round) {
@@ -332,20 +371,42 @@ TEST_F(TimelineFileTest, MangledTimelinesNeverCrashReadingOrPlaying) {
         }
         rapidjson::Document mangled;
         mangled.Parse(text.c_str());
-        if (mangled.HasParseError()) {
-            continue;
+        if (!mangled.HasParseError()) {
+            playIfItReads(mangled, text);
         }
-        ZTActionTimeline* timeline = ZTActionTimeline::createActionTimeline(&mangled);
-        if (timeline == nullptr) {
-            continue;
-        }
-        ZTActionTimeline* play = timeline->clone();
-        root->runAction(play);
-        play->gotoFrameAndPlay(0, timeline->getDuration(), true);
-        play->step(0);
-        play->step(0.5f);
-        root->stopAllActions();
     }
+
+    // Value edits: the JSON stays well formed and the reader meets wrong types, signs and sizes
+    // wherever they can stand.
+    using Edit = void (*)(rapidjson::Value&);
+    const Edit kEdits[] = {
+        [](rapidjson::Value& v) { v.SetInt(-1); },
+        [](rapidjson::Value& v) { v.SetInt(1 << 30); },
+        [](rapidjson::Value& v) { v.SetDouble(-0.5); },
+        [](rapidjson::Value& v) { v.SetString("x"); },
+        [](rapidjson::Value& v) { v.SetArray(); },
+        [](rapidjson::Value& v) { v.SetObject(); },
+        [](rapidjson::Value& v) { v.SetNull(); },
+        [](rapidjson::Value& v) { v.SetBool(true); },
+    };
+    constexpr int kValueRounds = 300;
+    int played = 0;
+    for (int round = 0; round < kValueRounds; ++round) {
+        rapidjson::Document mangled;
+        mangled.CopyFrom(base, mangled.GetAllocator());
+        std::string what = "round " + std::to_string(round) + ":";
+        for (int edit = 0; edit < 3; ++edit) {
+            std::vector<rapidjson::Value*> values;
+            collectValues(mangled, values);
+            rapidjson::Value& v = *values[1 + random() % (values.size() - 1)];
+            const unsigned kind = random() % std::size(kEdits);
+            kEdits[kind](v);
+            what += " " + std::to_string(kind);
+        }
+        played += playIfItReads(mangled, what) ? 1 : 0;
+    }
+    // Only a broken duration or animation object stops a file from reading.
+    EXPECT_GE(played, kValueRounds / 2);
     harness.step(1);
 }
 
