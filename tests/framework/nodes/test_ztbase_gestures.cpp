@@ -1,6 +1,8 @@
 // Two-finger zoom and rotate on framework nodes.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "NodeTestSupport.h"
 #include "zt/ZTBase.h"
 #include "zt/ZTSprite.h"
@@ -20,6 +22,11 @@ struct PinchCase {
     float expectedX;
     float expectedY;
 };
+
+void PrintTo(const PinchCase& c, std::ostream* os) {
+    *os << "finger distance change " << c.growth << " from scale x " << c.startScaleX << " within ["
+        << c.minScale << ", " << c.maxScale << "]";
+}
 
 class Pinch : public ZTNodeTest, public ::testing::WithParamInterface<PinchCase> {};
 

@@ -1,6 +1,7 @@
 // One-finger touches on framework nodes, played through the harness.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "NodeTestSupport.h"
@@ -27,6 +28,11 @@ struct ZoneCase {
     Vec2 offset;  // where the finger goes before lifting
     bool click;
 };
+
+void PrintTo(const ZoneCase& c, std::ostream* os) {
+    *os << "lift at +(" << c.offset.x << ", " << c.offset.y
+        << "): " << (c.click ? "click" : "no click");
+}
 
 class ClickZone : public ZTNodeTest, public ::testing::WithParamInterface<ZoneCase> {};
 
@@ -135,6 +141,11 @@ struct DoubleCase {
     int doubleClicks;
 };
 
+void PrintTo(const DoubleCase& c, std::ostream* os) {
+    *os << "taps " << c.gapSeconds << " s apart, " << (c.withCallback ? "with" : "without")
+        << " a double-click callback";
+}
+
 class DoubleClick : public ZTNodeTest, public ::testing::WithParamInterface<DoubleCase> {};
 
 TEST_P(DoubleClick, SecondQuickTapIsADoubleClickOnlyWithACallback) {
@@ -181,6 +192,11 @@ struct LimitCase {
     Vec2 expected;
 };
 
+void PrintTo(const LimitCase& c, std::ostream* os) {
+    *os << "rect (" << c.limit.origin.x << ", " << c.limit.origin.y << ", " << c.limit.size.width
+        << " x " << c.limit.size.height << "), finger +(" << c.to.x << ", " << c.to.y << ")";
+}
+
 class MoveLimits : public ZTNodeTest, public ::testing::WithParamInterface<LimitCase> {};
 
 TEST_P(MoveLimits, DraggedPositionIsClampedToTheMoveAbleRect) {
@@ -209,6 +225,11 @@ struct AxisCase {
     bool relative;
     Vec2 expected;
 };
+
+void PrintTo(const AxisCase& c, std::ostream* os) {
+    *os << "horizontal " << (c.horizontal ? "on" : "off") << ", vertical "
+        << (c.vertical ? "on" : "off") << (c.relative ? ", relative" : ", absolute");
+}
 
 class AxisLocks : public ZTNodeTest, public ::testing::WithParamInterface<AxisCase> {};
 
@@ -244,6 +265,10 @@ struct VetoCase {
     bool relative;
     float expectedX;
 };
+
+void PrintTo(const VetoCase& c, std::ostream* os) {
+    *os << (c.relative ? "relative" : "absolute");
+}
 
 class WillMoveToVeto : public ZTNodeTest, public ::testing::WithParamInterface<VetoCase> {};
 
@@ -601,6 +626,11 @@ struct DragOutCase {
     Vec2 maxOffset;
     bool left, right, up, down;
 };
+
+void PrintTo(const DragOutCase& c, std::ostream* os) {
+    *os << "offset (" << c.offset.x << ", " << c.offset.y << "), widest (" << c.maxOffset.x << ", "
+        << c.maxOffset.y << ")";
+}
 
 class DragOut : public ::testing::TestWithParam<DragOutCase> {};
 

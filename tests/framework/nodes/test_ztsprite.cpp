@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "NodeTestSupport.h"
@@ -111,6 +112,11 @@ struct SuffixCase {
     bool setNormal;
     Size held;
 };
+
+void PrintTo(const SuffixCase& c, std::ostream* os) {
+    *os << "suffix \"" << c.suffix << "\" " << (c.text != nullptr ? c.text : "(no text)")
+        << (c.setNormal ? ", normal file set" : "");
+}
 
 class PressSuffix : public ZTSpriteTest, public ::testing::WithParamInterface<SuffixCase> {};
 
