@@ -39,7 +39,7 @@ public:
         // one). Off, frames only run the scheduler and scene switches.
         bool drawFrames = true;
         // Makes the view (e.g. an offscreen GL one); none = no surface, frame size as above.
-        std::function<std::unique_ptr<View>(const Size& frameSize)> makeView;
+        std::function<std::unique_ptr<View>(const Size& frameSize)> makeView = nullptr;
     };
 
     struct Finger {

@@ -14,7 +14,7 @@
 
 #include "ReferenceImage.h"
 #include "backend/SdlView.h"
-#include "backend/testing/GLHarness.h"
+#include "backend/testing/PixelTest.h"
 #include "engine/drawables/ClippingRectangleNode.h"
 #include "engine/drawables/LayerColor.h"
 #include "engine/drawables/LayerGradient.h"
@@ -33,9 +33,9 @@
 namespace engine {
 namespace {
 
-using testing::GLHarness;
 using testing::Harness;
 using testing::matchesReference;
+using testing::PixelTest;
 
 constexpr int SIDE = 64;
 
@@ -102,36 +102,13 @@ Texture2D* white() {
     return textureFromRows({"ww", "ww"});
 }
 
-// Image rows run top first; scenes are laid out with y up.
-Color4B at(const Image& image, int x, int worldY) {
-    return image.getPixel(x, SIDE - 1 - worldY);
-}
-
-void expectColor(const Image& image, int x, int worldY, Color4B want, int tolerance = 3) {
-    Color4B got = at(image, x, worldY);
-    EXPECT_TRUE(std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
-                std::abs(got.b - want.b) <= tolerance)
-        << "at (" << x << "," << worldY << "): got (" << int(got.r) << "," << int(got.g) << ","
-        << int(got.b) << ") want (" << int(want.r) << "," << int(want.g) << "," << int(want.b)
-        << ")";
-}
-
 const Color4B RED(255, 0, 0, 255), GREEN(0, 255, 0, 255), BLUE(0, 0, 255, 255),
     YELLOW(255, 255, 0, 255), WHITE(255, 255, 255, 255), BLACK(0, 0, 0, 255),
     GREY(128, 128, 128, 255);
 
-class RenderImageTest : public ::testing::Test {
+class RenderImageTest : public PixelTest {
 protected:
-    void SetUp() override {
-        gl = std::make_unique<GLHarness>(squareFrame());
-        if (!gl->hasGL()) {
-            GTEST_SKIP() << "no GL context on this machine";
-        }
-        gl->renderer()->setClearColor(Color4F(0, 0, 0, 1));
-        scene = Scene::create();
-        gl->harness().runScene(scene);
-    }
-    void TearDown() override { gl.reset(); }
+    RenderImageTest() : PixelTest(squareFrame()) {}
 
     Sprite* addSprite(Node* parent, Texture2D* texture, Vec2 position, Size size, Color3B color) {
         Sprite* s = Sprite::createWithTexture(texture);
@@ -148,9 +125,6 @@ protected:
         EXPECT_NE(image, nullptr);
         return image;
     }
-
-    std::unique_ptr<GLHarness> gl;
-    Scene* scene = nullptr;
 };
 
 // A picture from a file keeps no copy in memory once the device has it, and comes back from its
@@ -169,8 +143,8 @@ TEST_F(RenderImageTest, FilePicturesDropTheirCopyAndReloadAfterALostDevice) {
 
     auto first = frame();
     ASSERT_TRUE(first);
-    expectColor(*first, 16, 32, GREEN);
-    expectColor(*first, 48, 32, RED);
+    expectPixel(*first, 16, 32, GREEN);
+    expectPixel(*first, 48, 32, RED);
     EXPECT_FALSE(fromFile->hasPixelsInMemory());
     EXPECT_TRUE(inMemory->hasPixelsInMemory());
 
@@ -178,8 +152,8 @@ TEST_F(RenderImageTest, FilePicturesDropTheirCopyAndReloadAfterALostDevice) {
     gl->renderer()->setDevice(gl->view()->createRenderDevice());
     auto second = frame();
     ASSERT_TRUE(second);
-    expectColor(*second, 16, 32, GREEN);
-    expectColor(*second, 48, 32, RED);
+    expectPixel(*second, 16, 32, GREEN);
+    expectPixel(*second, 48, 32, RED);
     EXPECT_FALSE(fromFile->hasPixelsInMemory());
 
     // Changing a rectangle reads the file back first, and the changed texture keeps its copy.
@@ -210,7 +184,7 @@ TEST_F(RenderImageTest, OpaquePicturesBlendOnlyWhileTheyFade) {
     ASSERT_TRUE(faded);
     for (int x : {8, 32, 56}) {
         SCOPED_TRACE(x);
-        const Color4B a = at(*solid, x, 32), b = at(*faded, x, 32);
+        const Color4B a = pixelAt(*solid, x, 32), b = pixelAt(*faded, x, 32);
         // Half the picture over red: red rises towards 255, the rest halves.
         EXPECT_NEAR(b.r, (a.r + 255) / 2, 3);
         EXPECT_NEAR(b.g, a.g / 2, 3);
@@ -236,12 +210,12 @@ TEST_F(RenderImageTest, DrawOrderFollowsGlobalZThenLocalZThenArrival) {
 
     auto image = frame();
     ASSERT_TRUE(image);
-    expectColor(*image, 30, 32, RED);
-    expectColor(*image, 42, 32, GREEN);
-    expectColor(*image, 50, 32, BLUE);
-    expectColor(*image, 12, 32, RED);
-    expectColor(*image, 36, 10, WHITE);
-    expectColor(*image, 26, 10, YELLOW);
+    expectPixel(*image, 30, 32, RED);
+    expectPixel(*image, 42, 32, GREEN);
+    expectPixel(*image, 50, 32, BLUE);
+    expectPixel(*image, 12, 32, RED);
+    expectPixel(*image, 36, 10, WHITE);
+    expectPixel(*image, 26, 10, YELLOW);
     EXPECT_TRUE(matchesReference(*image, "draw_order"));
 }
 
@@ -270,8 +244,8 @@ TEST_F(RenderImageTest, BatchesSpritesOfOneAtlasAndKeepsTexturesApart) {
     // Upper row: one draw call for eight sprites; lower row: eight.
     EXPECT_EQ(gl->renderer()->getStats().drawCalls, 1u + 8u);
     for (int i = 0; i < 8; ++i) {
-        expectColor(*image, 4 + i * 8, 48, i % 2 == 0 ? RED : BLUE);
-        expectColor(*image, 4 + i * 8, 16, i % 2 == 0 ? GREEN : BLUE);
+        expectPixel(*image, 4 + i * 8, 48, i % 2 == 0 ? RED : BLUE);
+        expectPixel(*image, 4 + i * 8, 16, i % 2 == 0 ? GREEN : BLUE);
     }
     EXPECT_TRUE(matchesReference(*image, "batching_textures"));
 }
@@ -310,12 +284,12 @@ TEST_F(RenderImageTest, SpotlightCutsHolesWithBlendFunctions) {
     ASSERT_TRUE(image);
     // Dimmed: yellow x (1 - 150/255).
     const Color4B dimmed(105, 105, 0, 255);
-    expectColor(*image, 50, 10, dimmed);
-    expectColor(*image, 5, 60, dimmed);
+    expectPixel(*image, 50, 10, dimmed);
+    expectPixel(*image, 5, 60, dimmed);
     // In the hole the board shows as it is.
-    expectColor(*image, 20, 40, YELLOW);
-    expectColor(*image, 14, 34, YELLOW);
-    expectColor(*image, 30, 40, dimmed);
+    expectPixel(*image, 20, 40, YELLOW);
+    expectPixel(*image, 14, 34, YELLOW);
+    expectPixel(*image, 30, 40, dimmed);
     EXPECT_TRUE(matchesReference(*image, "spotlight_blend"));
 }
 
@@ -335,9 +309,9 @@ TEST_F(RenderImageTest, AdditiveAndOpaqueBlendFunctions) {
 
     auto image = frame();
     ASSERT_TRUE(image);
-    expectColor(*image, 12, 32, Color4B(128, 0, 64, 255));   // 0.5 red over 0.5 of the blue
-    expectColor(*image, 32, 32, Color4B(128, 0, 128, 255));  // added
-    expectColor(*image, 52, 32, Color4B(128, 0, 0, 255));    // replaced
+    expectPixel(*image, 12, 32, Color4B(128, 0, 64, 255));   // 0.5 red over 0.5 of the blue
+    expectPixel(*image, 32, 32, Color4B(128, 0, 128, 255));  // added
+    expectPixel(*image, 52, 32, Color4B(128, 0, 0, 255));    // replaced
     EXPECT_TRUE(matchesReference(*image, "blend_functions"));
 }
 
@@ -355,11 +329,11 @@ TEST_F(RenderImageTest, GrayProgramUsesLuminanceWeights) {
 
     auto image = frame();
     ASSERT_TRUE(image);
-    expectColor(*image, 10, 38, RED);
-    expectColor(*image, 42, 38, Color4B(76, 76, 76, 255));     // red: 0.299
-    expectColor(*image, 54, 38, Color4B(150, 150, 150, 255));  // green: 0.587
-    expectColor(*image, 42, 26, Color4B(29, 29, 29, 255));     // blue: 0.114
-    expectColor(*image, 54, 26, WHITE);
+    expectPixel(*image, 10, 38, RED);
+    expectPixel(*image, 42, 38, Color4B(76, 76, 76, 255));     // red: 0.299
+    expectPixel(*image, 54, 38, Color4B(150, 150, 150, 255));  // green: 0.587
+    expectPixel(*image, 42, 26, Color4B(29, 29, 29, 255));     // blue: 0.114
+    expectPixel(*image, 54, 26, WHITE);
     EXPECT_TRUE(matchesReference(*image, "gray_program"));
 }
 
@@ -378,13 +352,13 @@ TEST_F(RenderImageTest, NestedClippingIntersectsAndEndsWithTheNode) {
 
     auto image = frame();
     ASSERT_TRUE(image);
-    expectColor(*image, 30, 16, RED);  // inside both
-    expectColor(*image, 46, 22, RED);
-    expectColor(*image, 50, 16, BLACK);  // outside the outer one
-    expectColor(*image, 20, 16, BLACK);  // outside the inner one
-    expectColor(*image, 30, 4, BLACK);   // below the outer one
-    expectColor(*image, 30, 26, BLACK);  // above the inner one
-    expectColor(*image, 60, 60, GREEN);
+    expectPixel(*image, 30, 16, RED);  // inside both
+    expectPixel(*image, 46, 22, RED);
+    expectPixel(*image, 50, 16, BLACK);  // outside the outer one
+    expectPixel(*image, 20, 16, BLACK);  // outside the inner one
+    expectPixel(*image, 30, 4, BLACK);   // below the outer one
+    expectPixel(*image, 30, 26, BLACK);  // above the inner one
+    expectPixel(*image, 60, 60, GREEN);
     EXPECT_TRUE(matchesReference(*image, "nested_clipping"));
 }
 
@@ -417,18 +391,18 @@ TEST_F(RenderImageTest, NineSliceKeepsCornersAndStretchesTheRest) {
     ASSERT_TRUE(image);
     EXPECT_EQ(panel->getQuads().size(), 9u);
     // Panel spans x 4..60, y 32..56; corners stay 2 pixels.
-    expectColor(*image, 4, 55, RED);
-    expectColor(*image, 5, 54, RED);
-    expectColor(*image, 6, 54, GREY);  // the edge starts right after the corner
-    expectColor(*image, 59, 55, GREEN);
-    expectColor(*image, 4, 32, BLUE);
-    expectColor(*image, 59, 32, YELLOW);
-    expectColor(*image, 32, 44, WHITE);
-    expectColor(*image, 32, 55, GREY);
-    expectColor(*image, 4, 44, GREY);
+    expectPixel(*image, 4, 55, RED);
+    expectPixel(*image, 5, 54, RED);
+    expectPixel(*image, 6, 54, GREY);  // the edge starts right after the corner
+    expectPixel(*image, 59, 55, GREEN);
+    expectPixel(*image, 4, 32, BLUE);
+    expectPixel(*image, 59, 32, YELLOW);
+    expectPixel(*image, 32, 44, WHITE);
+    expectPixel(*image, 32, 55, GREY);
+    expectPixel(*image, 4, 44, GREY);
     // Stretched: corners are 48/6*2 = 16 wide.
-    expectColor(*image, 20, 22, RED);
-    expectColor(*image, 40, 22, GREEN);
+    expectPixel(*image, 20, 22, RED);
+    expectPixel(*image, 40, 22, GREEN);
     EXPECT_TRUE(matchesReference(*image, "nine_slice"));
 }
 
@@ -443,9 +417,9 @@ TEST_F(RenderImageTest, NineSliceGrayState) {
     auto image = frame();
     ASSERT_TRUE(image);
     // Default insets: the middle third. The panel spans 17..47; its one-point edges are red.
-    expectColor(*image, 32, 17, Color4B(76, 76, 76, 255));
-    expectColor(*image, 17, 32, Color4B(76, 76, 76, 255));
-    expectColor(*image, 32, 32, Color4B(150, 150, 150, 255));
+    expectPixel(*image, 32, 17, Color4B(76, 76, 76, 255));
+    expectPixel(*image, 17, 32, Color4B(76, 76, 76, 255));
+    expectPixel(*image, 32, 32, Color4B(150, 150, 150, 255));
 }
 
 TEST_F(RenderImageTest, GradientLayerRunsAlongItsVector) {
@@ -461,13 +435,13 @@ TEST_F(RenderImageTest, GradientLayerRunsAlongItsVector) {
 
     auto image = frame();
     ASSERT_TRUE(image);
-    expectColor(*image, 16, 63, RED, 10);  // start at the top
-    expectColor(*image, 16, 0, BLUE, 10);  // end at the bottom
-    expectColor(*image, 16, 32, Color4B(128, 0, 128, 255), 10);
-    expectColor(*image, 32, 32, GREEN, 10);  // start at the left
-    expectColor(*image, 63, 32, BLACK, 10);  // fading out to the right
+    expectPixel(*image, 16, 63, RED, 10);  // start at the top
+    expectPixel(*image, 16, 0, BLUE, 10);  // end at the bottom
+    expectPixel(*image, 16, 32, Color4B(128, 0, 128, 255), 10);
+    expectPixel(*image, 32, 32, GREEN, 10);  // start at the left
+    expectPixel(*image, 63, 32, BLACK, 10);  // fading out to the right
     // Halfway: half the green at half opacity.
-    expectColor(*image, 48, 32, Color4B(0, 64, 0, 255), 12);
+    expectPixel(*image, 48, 32, Color4B(0, 64, 0, 255), 12);
     EXPECT_TRUE(matchesReference(*image, "gradient"));
 }
 
@@ -509,9 +483,9 @@ TEST_F(RenderImageTest, RenderTextureReadsBackUprightAndSaves) {
     scene->addChild(rt);
     auto image = frame();
     ASSERT_TRUE(image);
-    expectColor(*image, 20, 28, RED);
-    expectColor(*image, 44, 36, GREEN);
-    expectColor(*image, 20, 36, BLUE);
+    expectPixel(*image, 20, 28, RED);
+    expectPixel(*image, 44, 36, GREEN);
+    expectPixel(*image, 20, 36, BLUE);
     EXPECT_TRUE(matchesReference(*image, "render_texture"));
 }
 
@@ -537,8 +511,8 @@ TEST_F(RenderImageTest, FrameGrabHasTheFrameSize) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->getWidth(), SIDE);
     EXPECT_EQ(image->getHeight(), SIDE);
-    expectColor(*image, 10, 10, BLUE);
-    expectColor(*image, 50, 10, BLACK);
+    expectPixel(*image, 10, 10, BLUE);
+    expectPixel(*image, 50, 10, BLACK);
 }
 
 TEST(ReferenceImage, AFailedComparisonWritesTheActualNextToTheReference) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/testing/GLHarness.h"
+#include "backend/testing/PixelTest.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/data/FileUtils.h"
@@ -29,8 +29,7 @@ namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::GLHarness;
-using testing::Harness;
+using testing::PixelTestOn;
 
 const Color4B RED(255, 0, 0, 255), YELLOW(255, 255, 0, 255), GREEN(0, 255, 0, 255),
     BLUE(0, 0, 255, 255), WHITE(255, 255, 255, 255), BLACK(0, 0, 0, 255);
@@ -208,25 +207,21 @@ TEST_F(SpriteFramesTest, BrokenSheetsLoadNothingWithALogLine) {
     EXPECT_GE(warnings.size(), 5u) << ::testing::PrintToString(warnings);
 }
 
-Harness::Options smallFrame() {
-    Harness::Options o;
-    o.frameSize = Size(64, 64);
-    o.designSize = Size(64, 64);
-    o.policy = ResolutionPolicy::EXACT_FIT;
-    return o;
-}
-
-class SpriteDrawingTest : public SpriteFramesTest {
+class SpriteDrawingTest : public PixelTestOn<SpriteFramesTest> {
 protected:
+    // Scaled texels land a little off on some drivers.
+    static constexpr int kTolerance = 4;
+
+    SpriteDrawingTest()
+        : PixelTestOn({.frameSize = {64, 64},
+                       .designSize = {64, 64},
+                       .policy = ResolutionPolicy::EXACT_FIT}) {}
+
     void SetUp() override {
-        SpriteFramesTest::SetUp();
-        gl = std::make_unique<GLHarness>(smallFrame());
-        if (!gl->hasGL()) {
-            GTEST_SKIP() << "no GL context on this machine";
+        PixelTestOn::SetUp();
+        if (IsSkipped()) {
+            return;
         }
-        gl->renderer()->setClearColor(Color4F(0, 0, 0, 1));
-        scene = Scene::create();
-        gl->harness().runScene(scene);
         writeFormat2Sheet();
         ASSERT_TRUE(
             SpriteFrameCache::getInstance().addSpriteFramesWithFile("sheets/format2.plist"));
@@ -234,10 +229,6 @@ protected:
             .getSpriteFrameByName("plain.png")
             ->getTexture()
             ->setAliasTexParameters();
-    }
-    void TearDown() override {
-        gl.reset();
-        SpriteFramesTest::TearDown();
     }
 
     // A sprite of the frame, 8 screen pixels a texel, centred at `at`.
@@ -251,20 +242,6 @@ protected:
         }
         return s;
     }
-
-    // Screen pixel at world (x, y): image rows run top first.
-    Color4B at(const Image& image, int x, int y) { return image.getPixel(x, 63 - y); }
-
-    void expectNear(const Image& image, int x, int y, Color4B want) {
-        Color4B got = at(image, x, y);
-        EXPECT_TRUE(std::abs(got.r - want.r) <= 4 && std::abs(got.g - want.g) <= 4 &&
-                    std::abs(got.b - want.b) <= 4)
-            << "at (" << x << "," << y << "): got " << int(got.r) << "," << int(got.g) << ","
-            << int(got.b) << " want " << int(want.r) << "," << int(want.g) << "," << int(want.b);
-    }
-
-    std::unique_ptr<GLHarness> gl;
-    Scene* scene = nullptr;
 };
 
 TEST_F(SpriteDrawingTest, RotatedFramesComeOutUprightAndTrimmedOnesAtTheirOffset) {
@@ -276,11 +253,11 @@ TEST_F(SpriteDrawingTest, RotatedFramesComeOutUprightAndTrimmedOnesAtTheirOffset
     EXPECT_EQ(trim->getContentSize(), Size(4, 4));
     std::unique_ptr<Image> image = gl->grabFrame();
     ASSERT_NE(image, nullptr);
-    expectNear(*image, 12, 48, RED);  // left half
-    expectNear(*image, 20, 48, YELLOW);
-    expectNear(*image, 48, 16, GREEN);  // bottom-right quarter of the untrimmed box
-    expectNear(*image, 32, 32, BLACK);  // top-left quarter: trimmed away
-    expectNear(*image, 32, 16, BLACK);
+    expectPixel(*image, 12, 48, RED, kTolerance);  // left half
+    expectPixel(*image, 20, 48, YELLOW, kTolerance);
+    expectPixel(*image, 48, 16, GREEN, kTolerance);  // bottom-right quarter of the untrimmed box
+    expectPixel(*image, 32, 32, BLACK, kTolerance);  // top-left quarter: trimmed away
+    expectPixel(*image, 32, 16, BLACK, kTolerance);
 }
 
 TEST_F(SpriteDrawingTest, FlipsMirrorAndColourAndOpacityTint) {
@@ -296,17 +273,17 @@ TEST_F(SpriteDrawingTest, FlipsMirrorAndColourAndOpacityTint) {
     std::unique_ptr<Image> image = gl->grabFrame();
     ASSERT_NE(image, nullptr);
     // Each sprite is 16 x 16: red top-left, blue top-right, white below.
-    expectNear(*image, 8, 52, RED);
-    expectNear(*image, 16, 52, BLUE);
-    expectNear(*image, 12, 44, WHITE);
-    expectNear(*image, 32, 52, BLUE);
-    expectNear(*image, 40, 52, RED);
-    expectNear(*image, 12, 24, WHITE);
-    expectNear(*image, 8, 16, RED);
-    expectNear(*image, 16, 16, BLUE);
+    expectPixel(*image, 8, 52, RED, kTolerance);
+    expectPixel(*image, 16, 52, BLUE, kTolerance);
+    expectPixel(*image, 12, 44, WHITE, kTolerance);
+    expectPixel(*image, 32, 52, BLUE, kTolerance);
+    expectPixel(*image, 40, 52, RED, kTolerance);
+    expectPixel(*image, 12, 24, WHITE, kTolerance);
+    expectPixel(*image, 8, 16, RED, kTolerance);
+    expectPixel(*image, 16, 16, BLUE, kTolerance);
     // Red tint at half opacity over black: white becomes half red, blue becomes black.
-    expectNear(*image, 36, 16, Color4B(128, 0, 0, 255));
-    expectNear(*image, 40, 24, BLACK);
+    expectPixel(*image, 36, 16, Color4B(128, 0, 0, 255), kTolerance);
+    expectPixel(*image, 40, 24, BLACK, kTolerance);
 }
 
 }  // namespace

@@ -2,16 +2,14 @@
 // grey subtrees, checked on pixels.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
-#include "backend/testing/GLHarness.h"
+#include "backend/testing/PixelTest.h"
 #include "engine/base/Color.h"
 #include "engine/drawables/LayerColor.h"
 #include "engine/drawables/Sprite.h"
 #include "engine/image/Image.h"
-#include "engine/renderer/Renderer.h"
 #include "engine/renderer/SpriteFrame.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene/Scene.h"
@@ -44,41 +42,18 @@ engine::Texture2D* solid(const Color4B& c, int side) {
     return engine::Texture2D::createWithData(px.data(), side, side, true);
 }
 
-class ZTPixelTest : public ::testing::Test {
+class ZTPixelTest : public engine::testing::PixelTest {
 protected:
-    void SetUp() override {
-        engine::testing::Harness::Options o;
-        o.frameSize = Size(SIDE, SIDE);
-        o.designSize = Size(SIDE, SIDE);
-        o.policy = engine::ResolutionPolicy::EXACT_FIT;
-        gl = std::make_unique<engine::testing::GLHarness>(o);
-        if (!gl->hasGL()) {
-            GTEST_SKIP() << "no GL context on this machine";
-        }
-        gl->renderer()->setClearColor(engine::Color4F(0, 0, 0, 1));
-        scene = engine::Scene::create();
-        gl->harness().runScene(scene);
-    }
-    void TearDown() override { gl.reset(); }
-
-    // Rows of the grab run top first; the scene has y up.
-    void expectColor(const Image& image, int x, int y, const Color4B& want) {
-        Color4B got = image.getPixel(x, SIDE - 1 - y);
-        EXPECT_TRUE(std::abs(got.r - want.r) <= 3 && std::abs(got.g - want.g) <= 3 &&
-                    std::abs(got.b - want.b) <= 3)
-            << "at (" << x << "," << y << "): got (" << int(got.r) << "," << int(got.g) << ","
-            << int(got.b) << ") want (" << int(want.r) << "," << int(want.g) << "," << int(want.b)
-            << ")";
-    }
+    ZTPixelTest()
+        : PixelTestOn({.frameSize = Size(SIDE, SIDE),
+                       .designSize = Size(SIDE, SIDE),
+                       .policy = engine::ResolutionPolicy::EXACT_FIT}) {}
 
     engine::Sprite* plainSprite(const Color4B& c, int side, const Vec2& at) {
         engine::Sprite* s = engine::Sprite::createWithTexture(solid(c, side));
         s->setPosition(at);
         return s;
     }
-
-    std::unique_ptr<engine::testing::GLHarness> gl;
-    engine::Scene* scene = nullptr;
 };
 
 TEST_F(ZTPixelTest, ProtectedNodeDrawsBetweenNegativeAndOtherChildren) {
@@ -91,16 +66,16 @@ TEST_F(ZTPixelTest, ProtectedNodeDrawsBetweenNegativeAndOtherChildren) {
     base->getProtectedNode()->addChild(plainSprite(GREEN, 16, Vec2(16, 16)));
     auto image = gl->grabFrame();
     ASSERT_TRUE(image);
-    expectColor(*image, 10, 32, BLUE);    // below the sprite's own picture
-    expectColor(*image, 20, 32, RED);     // the picture
-    expectColor(*image, 26, 32, GREEN);   // the protected node above it
-    expectColor(*image, 32, 32, YELLOW);  // the other children on top
+    expectPixel(*image, 10, 32, BLUE);    // below the sprite's own picture
+    expectPixel(*image, 20, 32, RED);     // the picture
+    expectPixel(*image, 26, 32, GREEN);   // the protected node above it
+    expectPixel(*image, 32, 32, YELLOW);  // the other children on top
 
     // Hidden, nothing of it draws.
     base->setVisible(false);
     image = gl->grabFrame();
-    expectColor(*image, 32, 32, BLACK);
-    expectColor(*image, 10, 32, BLACK);
+    expectPixel(*image, 32, 32, BLACK);
+    expectPixel(*image, 10, 32, BLACK);
 }
 
 TEST_F(ZTPixelTest, NestedClippingLayersDrawOnlyTheOverlap) {
@@ -123,11 +98,11 @@ TEST_F(ZTPixelTest, NestedClippingLayersDrawOnlyTheOverlap) {
 
         auto image = gl->grabFrame();
         ASSERT_TRUE(image);
-        expectColor(*image, 30, 16, c.drawsOverlap ? RED : BLACK);
-        expectColor(*image, 10, 16, BLACK);  // outer only
-        expectColor(*image, 30, 30, BLACK);  // inner only
-        expectColor(*image, 56, 56, BLACK);  // inner area outside the outer one
-        expectColor(*image, 60, 4, GREEN);
+        expectPixel(*image, 30, 16, c.drawsOverlap ? RED : BLACK);
+        expectPixel(*image, 10, 16, BLACK);  // outer only
+        expectPixel(*image, 30, 30, BLACK);  // inner only
+        expectPixel(*image, 56, 56, BLACK);  // inner area outside the outer one
+        expectPixel(*image, 60, 4, GREEN);
         if (!c.drawsOverlap) {
             EXPECT_EQ(
                 inner->getLastScissorRect().size.width * inner->getLastScissorRect().size.height,
@@ -154,22 +129,22 @@ TEST_F(ZTPixelTest, GreyReachesFrameworkAndPlainNodesOfASubtreeAndComesBack) {
 
     auto image = gl->grabFrame();
     ASSERT_TRUE(image);
-    expectColor(*image, 16, 32, RED);
-    expectColor(*image, 48, 32, GREEN);
-    expectColor(*image, 32, 10, BLUE);
+    expectPixel(*image, 16, 32, RED);
+    expectPixel(*image, 48, 32, GREEN);
+    expectPixel(*image, 32, 10, BLUE);
 
     layer->setGrayEnabled(true, true);
     EXPECT_TRUE(red->isGrayEnabled());
     image = gl->grabFrame();
-    expectColor(*image, 16, 32, Color4B(76, 76, 76, 255));
-    expectColor(*image, 48, 32, Color4B(150, 150, 150, 255));
-    expectColor(*image, 32, 10, Color4B(29, 29, 29, 255));
+    expectPixel(*image, 16, 32, Color4B(76, 76, 76, 255));
+    expectPixel(*image, 48, 32, Color4B(150, 150, 150, 255));
+    expectPixel(*image, 32, 10, Color4B(29, 29, 29, 255));
 
     layer->setGrayEnabled(false, true);
     image = gl->grabFrame();
-    expectColor(*image, 16, 32, RED);
-    expectColor(*image, 48, 32, GREEN);
-    expectColor(*image, 32, 10, BLUE);
+    expectPixel(*image, 16, 32, RED);
+    expectPixel(*image, 48, 32, GREEN);
+    expectPixel(*image, 32, 10, BLUE);
 }
 
 }  // namespace

@@ -2,15 +2,13 @@
 // stands.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
-#include "backend/testing/GLHarness.h"
+#include "backend/testing/PixelTest.h"
 #include "engine/base/Color.h"
 #include "engine/drawables/LayerColor.h"
 #include "engine/image/Image.h"
-#include "engine/renderer/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "zt/ZTHScrollLayer.h"
 #include "zt/ZTLayer.h"
@@ -29,22 +27,12 @@ const Color4B kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kBlack(0, 0, 0, 255)
 // A window of two cells; the cells are taller than it.
 constexpr Rect kWindow{50, 25, 100, 50};
 
-class ScrollPixels : public ::testing::Test {
+class ScrollPixels : public engine::testing::PixelTest {
 protected:
-    void SetUp() override {
-        engine::testing::Harness::Options o;
-        o.frameSize = Size(kWidth, kHeight);
-        o.designSize = Size(kWidth, kHeight);
-        o.policy = engine::ResolutionPolicy::EXACT_FIT;
-        gl = std::make_unique<engine::testing::GLHarness>(o);
-        if (!gl->hasGL()) {
-            GTEST_SKIP() << "no GL context on this machine";
-        }
-        gl->renderer()->setClearColor(engine::Color4F(0, 0, 0, 1));
-        scene = engine::Scene::create();
-        gl->harness().runScene(scene);
-    }
-    void TearDown() override { gl.reset(); }
+    ScrollPixels()
+        : PixelTestOn({.frameSize = Size(kWidth, kHeight),
+                       .designSize = Size(kWidth, kHeight),
+                       .policy = engine::ResolutionPolicy::EXACT_FIT}) {}
 
     // Six cells of 50 x 80, red and green in turn, from the window's start.
     ZTHScrollLayer* stripes(bool clip) {
@@ -62,18 +50,6 @@ protected:
         scene->addChild(layer);
         return layer;
     }
-
-    // Rows of the grab run top first; the scene has y up.
-    static Color4B at(const engine::Image& image, int x, int y) {
-        return image.getPixel(x, kHeight - 1 - y);
-    }
-
-    static bool same(const Color4B& a, const Color4B& b) {
-        return std::abs(a.r - b.r) <= 3 && std::abs(a.g - b.g) <= 3 && std::abs(a.b - b.b) <= 3;
-    }
-
-    std::unique_ptr<engine::testing::GLHarness> gl;
-    engine::Scene* scene = nullptr;
 };
 
 TEST_F(ScrollPixels, OnlyTheWindowShowsItems) {
@@ -90,13 +66,13 @@ TEST_F(ScrollPixels, OnlyTheWindowShowsItems) {
         {75, 85, kBlack, kRed},     // cell 0 above the window
     };
     for (bool clip : {true, false}) {
+        SCOPED_TRACE(clip ? "clipped" : "unclipped");
         ZTHScrollLayer* layer = stripes(clip);
         std::unique_ptr<engine::Image> frame = gl->grabFrame();
         ASSERT_NE(frame, nullptr);
         for (const Probe& p : probes) {
             const Color4B want = clip ? p.clipped : p.unclipped;
-            EXPECT_TRUE(same(at(*frame, p.x, p.y), want))
-                << "clip " << clip << " at (" << p.x << "," << p.y << ")";
+            expectPixel(*frame, p.x, p.y, want);
         }
         layer->removeFromParent();
     }
@@ -109,10 +85,10 @@ TEST_F(ScrollPixels, TheWindowStaysPutWhileTheLayerMoves) {
     std::unique_ptr<engine::Image> frame = gl->grabFrame();
     ASSERT_NE(frame, nullptr);
     // Cells 2 and 3 are in the window now; cell 1 went left of it.
-    EXPECT_TRUE(same(at(*frame, 75, 50), kRed));
-    EXPECT_TRUE(same(at(*frame, 125, 50), kGreen));
-    EXPECT_TRUE(same(at(*frame, 25, 50), kBlack));
-    EXPECT_TRUE(same(at(*frame, 175, 50), kBlack));
+    expectPixel(*frame, 75, 50, kRed);
+    expectPixel(*frame, 125, 50, kGreen);
+    expectPixel(*frame, 25, 50, kBlack);
+    expectPixel(*frame, 175, 50, kBlack);
 }
 
 }  // namespace
