@@ -5,7 +5,5 @@
 // Harness options for a bench that times the game's work: frames run the scheduler and scene
 // switches but draw nothing.
 inline engine::testing::Harness::Options undrawnFrames() {
-    engine::testing::Harness::Options options;
-    options.drawFrames = false;
-    return options;
+    return {.drawFrames = false};
 }

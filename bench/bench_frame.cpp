@@ -93,12 +93,12 @@ void BM_PlayFrame(benchmark::State& state) {
     ConfigLanguageSetting::release();
     {
         const bool tall = height / width > kTallScreenRatio;
-        engine::testing::Harness::Options o;
-        o.frameSize = engine::Size(width, height);
-        o.designSize = engine::Size(kDesignWidth, tall ? kTallDesignHeight : kDesignHeight);
-        o.policy = engine::ResolutionPolicy::NO_BORDER;
         engine::testing::TimedView* timed = nullptr;
-        o.makeView = engine::testing::TimedView::maker(&timed);
+        const engine::testing::Harness::Options o{
+            .frameSize = engine::Size(width, height),
+            .designSize = engine::Size(kDesignWidth, tall ? kTallDesignHeight : kDesignHeight),
+            .policy = engine::ResolutionPolicy::NO_BORDER,
+            .makeView = engine::testing::TimedView::maker(&timed)};
         engine::testing::Harness harness(o);
         if (timed == nullptr) {
             state.SkipWithError("no GL context");

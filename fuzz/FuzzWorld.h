@@ -31,9 +31,8 @@ struct World {
 inline World& world() {
     static World* made = [] {
         engine::setLogSink([](engine::LogPriority, const std::string&, const std::string&) {});
-        engine::testing::Harness::Options options;
         // Frames draw too (no GL device: the renderer's command queue is still fed).
-        options.drawFrames = true;
+        const engine::testing::Harness::Options options{.drawFrames = true};
         // Never destroyed: the director and the caches live until the process ends.
         auto* w = new World;
         w->harness = new engine::testing::Harness(options);

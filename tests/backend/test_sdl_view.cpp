@@ -27,11 +27,9 @@ constexpr int kWidth = 200;
 constexpr int kHeight = 100;
 
 Harness::Options frame() {
-    Harness::Options o;
-    o.frameSize = Size(kWidth, kHeight);
-    o.designSize = Size(kWidth, kHeight);
-    o.policy = ResolutionPolicy::EXACT_FIT;
-    return o;
+    return {.frameSize = Size(kWidth, kHeight),
+            .designSize = Size(kWidth, kHeight),
+            .policy = ResolutionPolicy::EXACT_FIT};
 }
 
 SDL_Event mouseButton(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {

@@ -133,11 +133,9 @@ TEST(DesktopOptions, RefusesBadValuesWithTheReason) {
 }
 
 Harness::Options phone() {
-    Harness::Options o;
-    o.frameSize = engine::Size(540, 960);
-    o.designSize = engine::Size(768, 1363);
-    o.policy = engine::ResolutionPolicy::NO_BORDER;
-    return o;
+    return {.frameSize = engine::Size(540, 960),
+            .designSize = engine::Size(768, 1363),
+            .policy = engine::ResolutionPolicy::NO_BORDER};
 }
 
 class DemoSceneTest : public ::testing::Test {

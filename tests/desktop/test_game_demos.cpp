@@ -121,11 +121,9 @@ protected:
     }
 
     static Harness::Options phone() {
-        Harness::Options o;
-        o.frameSize = engine::Size(540, 960);
-        o.designSize = engine::Size(768, 1363);
-        o.policy = engine::ResolutionPolicy::NO_BORDER;
-        return o;
+        return {.frameSize = engine::Size(540, 960),
+                .designSize = engine::Size(768, 1363),
+                .policy = engine::ResolutionPolicy::NO_BORDER};
     }
 
     static Vec2 worldOf(engine::Node* node) {

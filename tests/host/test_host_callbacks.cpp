@@ -13,9 +13,7 @@ namespace {
 using engine::testing::Harness;
 
 Harness::Options schedulerOnly() {
-    Harness::Options options;
-    options.drawFrames = false;
-    return options;
+    return {.drawFrames = false};
 }
 
 class HostCallbacksTest : public ::testing::Test {

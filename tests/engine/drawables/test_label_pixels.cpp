@@ -31,9 +31,8 @@ bool isBlue(const Color4B& c) {
 
 // A white "H" with a red outline of 3 and a blue shadow 5 down-right, on black.
 TEST(LabelPixels, OutlineRingsTheFillAndTheShadowFallsBehind) {
-    engine::testing::Harness::Options options;
-    options.frameSize = Size(96, 64);
-    options.designSize = Size(96, 64);
+    const engine::testing::Harness::Options options{.frameSize = Size(96, 64),
+                                                    .designSize = Size(96, 64)};
     engine::testing::GLHarness gl(options);
     if (!gl.hasGL()) {
         GTEST_SKIP() << "no GL context";

@@ -220,9 +220,8 @@ TEST_F(TouchFixture, SetPriorityReordersFixedListeners) {
 }
 
 TEST(TouchObjects, ReportWorldViewStartAndDeltaOnAScaledFrame) {
-    Harness::Options options;
-    options.frameSize = Size(1536, 2048);
-    options.policy = ResolutionPolicy::NO_BORDER;
+    const Harness::Options options{.frameSize = Size(1536, 2048),
+                                   .policy = ResolutionPolicy::NO_BORDER};
     Harness tablet(options);
     Scene* tabletScene = Scene::create();
     tablet.runScene(tabletScene);

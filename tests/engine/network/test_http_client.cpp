@@ -21,9 +21,7 @@ using Reply = LoopbackHttpServer::Reply;
 using namespace std::chrono_literals;
 
 Harness::Options headless() {
-    Harness::Options options;
-    options.drawFrames = false;
-    return options;
+    return {.drawFrames = false};
 }
 
 class HttpClientTest : public ::testing::Test {

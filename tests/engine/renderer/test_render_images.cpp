@@ -40,11 +40,9 @@ using testing::PixelTest;
 constexpr int SIDE = 64;
 
 Harness::Options squareFrame() {
-    Harness::Options o;
-    o.frameSize = Size(SIDE, SIDE);
-    o.designSize = Size(SIDE, SIDE);
-    o.policy = ResolutionPolicy::EXACT_FIT;
-    return o;
+    return {.frameSize = Size(SIDE, SIDE),
+            .designSize = Size(SIDE, SIDE),
+            .policy = ResolutionPolicy::EXACT_FIT};
 }
 
 // A texture from rows of colour letters, top row first: r g b y w k (black) c m, '.' clear,

@@ -43,11 +43,9 @@ Texture2D* makeAtlas() {
 }
 
 Harness::Options squareFrame() {
-    Harness::Options o;
-    o.frameSize = Size(kFrameSide, kFrameSide);
-    o.designSize = Size(kFrameSide, kFrameSide);
-    o.policy = ResolutionPolicy::EXACT_FIT;
-    return o;
+    return {.frameSize = Size(kFrameSide, kFrameSide),
+            .designSize = Size(kFrameSide, kFrameSide),
+            .policy = ResolutionPolicy::EXACT_FIT};
 }
 
 // Sprites from every cell of the atlas, spread over (and partly off) the frame.

@@ -143,9 +143,8 @@ TEST(DirectorResolution, FitPoliciesOnPhoneAndTabletFrames) {
     };
     constexpr float kTol = 2e-3f;
     for (const FitCase& c : cases) {
-        Harness::Options options;
-        options.frameSize = Size(c.frameWidth, c.frameHeight);
-        options.policy = c.policy;
+        const Harness::Options options{.frameSize = Size(c.frameWidth, c.frameHeight),
+                                       .policy = c.policy};
         Harness h(options);
         Director* d = h.director();
         SCOPED_TRACE(std::to_string(c.frameWidth) + "x" + std::to_string(c.frameHeight) + " " +
@@ -180,9 +179,8 @@ TEST(DirectorResolution, WithoutDesignResolutionOnePointIsOnePixel) {
 }
 
 TEST(DirectorResolution, FramePixelsMapToWorldPointsAndBack) {
-    Harness::Options options;
-    options.frameSize = Size(1536, 2048);
-    options.policy = ResolutionPolicy::NO_BORDER;
+    const Harness::Options options{.frameSize = Size(1536, 2048),
+                                   .policy = ResolutionPolicy::NO_BORDER};
     Harness h(options);
     Director* d = h.director();
     // Top-left pixel is the top-left of the visible rectangle; the centre is the centre.

@@ -26,10 +26,7 @@ namespace {
 using engine::testing::Harness;
 
 Harness::Options twentiethSecondFrames() {
-    Harness::Options options;
-    options.frameInterval = 0.05f;
-    options.drawFrames = false;
-    return options;
+    return {.frameInterval = 0.05f, .drawFrames = false};
 }
 
 class BridgeTest : public ::testing::Test {

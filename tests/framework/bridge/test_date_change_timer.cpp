@@ -26,10 +26,7 @@ public:
 };
 
 Harness::Options quarterSecondFrames() {
-    Harness::Options options;
-    options.frameInterval = 0.25f;
-    options.drawFrames = false;
-    return options;
+    return {.frameInterval = 0.25f, .drawFrames = false};
 }
 
 class DateChangeTimerTest : public ::testing::Test {

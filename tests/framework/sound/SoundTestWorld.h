@@ -21,10 +21,7 @@
 class SoundTestWorld : public ::testing::Test {
 protected:
     static engine::testing::Harness::Options tenthSecondFrames() {
-        engine::testing::Harness::Options options;
-        options.frameInterval = 0.1f;
-        options.drawFrames = false;
-        return options;
+        return {.frameInterval = 0.1f, .drawFrames = false};
     }
 
     void SetUp() override {

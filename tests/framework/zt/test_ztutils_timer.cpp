@@ -14,10 +14,7 @@ using engine::testing::Harness;
 
 // Quarter-second frames keep the arithmetic exact.
 Harness::Options quarterSecondFrames() {
-    Harness::Options options;
-    options.frameInterval = 0.25f;
-    options.drawFrames = false;
-    return options;
+    return {.frameInterval = 0.25f, .drawFrames = false};
 }
 
 class ZTUtilsTimerTest : public ::testing::Test {
@@ -114,11 +111,10 @@ TEST(ZTUtilsResolution, DesignToRuntimeFollowsTheViewport) {
         {engine::ResolutionPolicy::NO_BORDER, 2, 0, (2000 - 1363 * 2.0f) / 2},
     };
     for (const Case& c : cases) {
-        Harness::Options options;
-        options.frameSize = engine::Size(1536, 2000);
-        options.designSize = engine::Size(768, 1363);
-        options.policy = c.policy;
-        options.drawFrames = false;
+        const Harness::Options options{.frameSize = engine::Size(1536, 2000),
+                                       .designSize = engine::Size(768, 1363),
+                                       .policy = c.policy,
+                                       .drawFrames = false};
         Harness harness(options);
         SCOPED_TRACE(static_cast<int>(c.policy));
 

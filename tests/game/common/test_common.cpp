@@ -43,11 +43,9 @@ private:
 };
 
 Harness::Options screen(float width, float height) {
-    Harness::Options options;
-    options.frameSize = engine::Size(width, height);
-    options.designSize = engine::Size(width, height);
-    options.drawFrames = false;
-    return options;
+    return {.frameSize = engine::Size(width, height),
+            .designSize = engine::Size(width, height),
+            .drawFrames = false};
 }
 
 class CommonTest : public ::testing::Test {

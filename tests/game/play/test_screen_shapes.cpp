@@ -55,12 +55,10 @@ const ScreenShape kShapes[] = {
 constexpr float kTallRatio = 1.7747f;
 
 engine::testing::Harness::Options screenOptions(const ScreenShape& shape) {
-    engine::testing::Harness::Options o;
-    o.frameSize = {shape.width, shape.height};
     const bool tall = shape.height / shape.width > kTallRatio;
-    o.designSize = {768, tall ? 1663.0f : 1363.0f};
-    o.policy = engine::ResolutionPolicy::NO_BORDER;
-    return o;
+    return {.frameSize = {shape.width, shape.height},
+            .designSize = {768, tall ? 1663.0f : 1363.0f},
+            .policy = engine::ResolutionPolicy::NO_BORDER};
 }
 
 Rect worldRect(engine::Node* node) {

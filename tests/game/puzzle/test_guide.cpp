@@ -54,10 +54,7 @@ protected:
     bool noScreen() const { return gl && !gl->hasGL(); }
 
     static engine::testing::Harness::Options options() {
-        engine::testing::Harness::Options o;
-        o.frameSize = {kWidth, kHeight};
-        o.designSize = {kWidth, kHeight};
-        return o;
+        return {.frameSize = {kWidth, kHeight}, .designSize = {kWidth, kHeight}};
     }
 
     void SetUp() override {

@@ -30,9 +30,7 @@ constexpr int64_t kNow = 1800000000;
 constexpr const char* kKey = "k3y-0f-16-chars!";
 
 Harness::Options headless() {
-    Harness::Options options;
-    options.drawFrames = false;
-    return options;
+    return {.drawFrames = false};
 }
 
 class TrackingTest : public ::testing::Test {

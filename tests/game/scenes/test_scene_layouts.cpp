@@ -267,9 +267,8 @@ TEST_F(SceneLayoutsTest, BoardFitsBetweenBarAndTrayOnBothScreenHeights) {
     for (const Placement& p : placements) {
         SCOPED_TRACE(std::string(p.look) + " " + std::to_string(int(p.designHeight)) + " sill " +
                      std::to_string(int(p.sillUp)));
-        engine::testing::Harness::Options options;
-        options.frameSize = {768, p.designHeight};
-        options.designSize = {768, p.designHeight};
+        const engine::testing::Harness::Options options{.frameSize = {768, p.designHeight},
+                                                        .designSize = {768, p.designHeight}};
         engine::testing::Harness harness(options);
         engine::Scene* scene = engine::Scene::create();
         harness.runScene(scene);
@@ -310,9 +309,9 @@ TEST_F(SceneLayoutsTest, LayoutsDrawHeadless) {
     };
     for (const Shot& shot : shotList) {
         SCOPED_TRACE(shot.name);
-        engine::testing::Harness::Options options;
-        options.frameSize = {768, shot.placement.designHeight};
-        options.designSize = {768, shot.placement.designHeight};
+        const engine::testing::Harness::Options options{
+            .frameSize = {768, shot.placement.designHeight},
+            .designSize = {768, shot.placement.designHeight}};
         engine::testing::GLHarness gl(options);
         if (!gl.hasGL()) {
             GTEST_SKIP() << "no GL";

@@ -258,9 +258,7 @@ TEST_P(ThemePanelScreens, ThePanelFitsTheScreen) {
     GameTestEnvironment environment;
     environment.setUp();
     {
-        engine::testing::Harness::Options options;
-        options.frameSize = options.designSize = screen.size;
-        engine::testing::Harness harness(options);
+        engine::testing::Harness harness({.frameSize = screen.size, .designSize = screen.size});
         ThemeLayer* layer = ThemeLayer::create();
         ASSERT_NE(layer, nullptr);
         EXPECT_EQ(layer->getContentSize(), engine::Size(768, screen.panelHeight));

@@ -87,10 +87,9 @@ protected:
 
     // A screen of this many pixels, with no design size of its own yet.
     void makeScreen(float width, float height) {
-        engine::testing::Harness::Options options;
-        options.frameSize = engine::Size(width, height);
-        options.designSize = engine::Size(width, height);
-        options.drawFrames = false;
+        const engine::testing::Harness::Options options{.frameSize = engine::Size(width, height),
+                                                        .designSize = engine::Size(width, height),
+                                                        .drawFrames = false};
         harness.reset();  // its destructor resets the director
         harness = std::make_unique<engine::testing::Harness>(options);
     }
