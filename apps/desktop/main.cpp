@@ -19,8 +19,10 @@
 #include "GameDemos.h"
 #include "LocalNotificationMessages.h"
 #include "RunTheme.h"
+#include "backend/MixerAudioBackend.h"
 #include "backend/SdlView.h"
 #include "backend/testing/GLHarness.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/Application.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/data/FileUtils.h"
@@ -387,6 +389,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     catchQuitSignals();
+    // Sound through SDL's mixer, opened at the first sound (on the dummy device when headless).
+    AudioEngine::setBackend(std::make_unique<backend::MixerAudioBackend>());
     if (options.autoplay > 0 || !options.replay.empty() || options.probe) {
         FileUtils::getInstance()->setDefaultResourceRootPath(CRUMBVALE_RESOURCES_DIR);
         if (!options.dataDir.empty() && !useDataFolder(options.dataDir)) {

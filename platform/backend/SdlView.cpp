@@ -1,19 +1,26 @@
 #include "backend/SdlView.h"
 
 #include <GLES2/gl2.h>
+#include <SDL.h>
 
 #include <algorithm>
+#include <type_traits>
 
+#include "backend/GLDevice.h"
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
 #include "engine/events/Input.h"
-#include "engine/renderer/gl/GLDevice.h"
 #include "engine/scene/Director.h"
 
 namespace engine::backend {
 namespace {
 
 constexpr const char* TAG = "SdlView";
+
+// The header names SDL's types by their underlying ones.
+static_assert(std::is_same_v<SDL_Keycode, std::int32_t>);
+static_assert(std::is_same_v<SDL_FingerID, std::int64_t>);
+static_assert(std::is_same_v<SDL_GLContext, void*>);
 
 void requestContext(bool es) {
     SDL_GL_ResetAttributes();
@@ -37,13 +44,9 @@ void requestContext(bool es) {
 
 }  // namespace
 
-KeyCode translateKey(SDL_Keycode key, SDL_Keycode menuKey) {
-    if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) {
-        return KeyCode::BACK;
-    }
-    if (key == menuKey || key == SDLK_MENU || key == SDLK_APPLICATION) {
-        return KeyCode::MENU;
-    }
+namespace {
+
+KeyCode nameOf(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z) {
         return KeyCode(int(KeyCode::KEY_A) + (key - SDLK_a));
     }
@@ -74,6 +77,19 @@ KeyCode translateKey(SDL_Keycode key, SDL_Keycode menuKey) {
         default:
             return KeyCode::NONE;
     }
+}
+
+}  // namespace
+
+KeyCode translateKey(std::int32_t key, KeyCode menuKey) {
+    if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) {
+        return KeyCode::BACK;
+    }
+    if (key == SDLK_MENU || key == SDLK_APPLICATION) {
+        return KeyCode::MENU;
+    }
+    const KeyCode name = nameOf(key);
+    return name != KeyCode::NONE && name == menuKey ? KeyCode::MENU : name;
 }
 
 SdlView::SdlView(const SdlViewOptions& options) : options_(options) {}
@@ -222,7 +238,7 @@ void SdlView::toFramePixels(float wx, float wy, float* px, float* py) const {
     *py = wh > 0 ? wy * float(dh) / float(wh) : wy;
 }
 
-int SdlView::fingerId(SDL_FingerID finger, bool create) {
+int SdlView::fingerId(std::int64_t finger, bool create) {
     auto it = fingers_.find(finger);
     if (it != fingers_.end()) {
         return it->second;
@@ -237,7 +253,7 @@ int SdlView::fingerId(SDL_FingerID finger, bool create) {
 
 // A minimised or hidden window is an app in the background, as on a phone. Losing the focus is
 // not: the game stays on screen beside the window in use, like a phone's split screen.
-void SdlView::handleWindowEvent(Uint8 what) {
+void SdlView::handleWindowEvent(std::uint8_t what) {
     Application& app = Application::getInstance();
     switch (what) {
         case SDL_WINDOWEVENT_CLOSE:

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <SDL.h>
-
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -9,6 +8,10 @@
 #include "engine/base/Geometry.h"
 #include "engine/events/KeyCode.h"
 #include "engine/scene/View.h"
+
+// SDL stays behind this header: whoever includes it gets no SDL, and only the backend links it.
+struct SDL_Window;
+union SDL_Event;
 
 namespace engine {
 class Input;
@@ -27,7 +30,7 @@ struct SdlViewOptions {
     bool headless = false;
     bool resizable = false;
     // Escape is always the back key; this key is the menu key.
-    SDL_Keycode menuKey = SDLK_F1;
+    KeyCode menuKey = KeyCode::F1;
     bool vsync = true;
 };
 
@@ -65,23 +68,24 @@ private:
     Input* input() const;
     // Window coordinates -> frame pixels (HiDPI drawables are larger than the window).
     void toFramePixels(float wx, float wy, float* px, float* py) const;
-    int fingerId(SDL_FingerID finger, bool create);
+    int fingerId(std::int64_t finger, bool create);
     // Window shown, hidden, minimised, restored, closed: the app's lifecycle on the desktop.
-    void handleWindowEvent(Uint8 what);
+    void handleWindowEvent(std::uint8_t what);
     bool isMinimised() const;
 
     SdlViewOptions options_;
     SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
+    void* context_ = nullptr;  // SDL_GLContext
     bool open_ = false;
     bool gles_ = true;
     bool mouseDown_ = false;
     Input* input_ = nullptr;
-    std::unordered_map<SDL_FingerID, int> fingers_;
+    std::unordered_map<std::int64_t, int> fingers_;  // SDL_FingerID -> finger
     int nextFinger_ = 1;
 };
 
-// SDL key -> engine key; NONE for keys the engine has no name for.
-KeyCode translateKey(SDL_Keycode key, SDL_Keycode menuKey);
+// SDL key (an SDL_Keycode) -> engine key; NONE for keys the engine has no name for. The key that
+// translates to `menuKey` is MENU.
+KeyCode translateKey(std::int32_t key, KeyCode menuKey);
 
 }  // namespace engine::backend

@@ -146,9 +146,9 @@ TEST_F(SdlViewTest, EscapeIsBackAndTheChosenKeyIsMenu) {
     const std::string menu = std::to_string(int(KeyCode::MENU));
     EXPECT_EQ(log, (std::vector<std::string>{"key " + back, "release " + back, "key " + menu}));
 
-    EXPECT_EQ(backend::translateKey(SDLK_m, SDLK_m), KeyCode::MENU);
-    EXPECT_EQ(backend::translateKey(SDLK_F1, SDLK_m), KeyCode::F1);
-    EXPECT_EQ(backend::translateKey(SDLK_AC_BACK, SDLK_F1), KeyCode::BACK);
+    EXPECT_EQ(backend::translateKey(SDLK_m, KeyCode::KEY_M), KeyCode::MENU);
+    EXPECT_EQ(backend::translateKey(SDLK_F1, KeyCode::KEY_M), KeyCode::F1);
+    EXPECT_EQ(backend::translateKey(SDLK_AC_BACK, KeyCode::F1), KeyCode::BACK);
 }
 
 TEST_F(SdlViewTest, QuitEndsThePolling) {

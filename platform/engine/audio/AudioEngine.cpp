@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "engine/audio/MixerAudioBackend.h"
+#include "engine/audio/NullAudioBackend.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
@@ -103,7 +103,7 @@ bool ensureOpen() {
         return false;
     }
     if (!w.backend) {
-        w.backend = std::make_unique<MixerAudioBackend>();
+        w.backend = std::make_unique<NullAudioBackend>();
     }
     std::string error;
     if (!w.backend->open(&error)) {

@@ -29,7 +29,7 @@ public:
     using PreloadCallback = std::function<void(bool isSuccess)>;
 
     // Plays through `backend` from now on (stopping whatever the old one played). Without a call,
-    // the SDL mixer is opened on first use.
+    // the null device is used, which sounds nothing; the program installs its real one.
     static void setBackend(std::unique_ptr<AudioBackend> backend);
     // Opens the device now instead of at the first sound; false when there is none.
     static bool lazyInit();

@@ -11,10 +11,10 @@
 
 #include "../GameTestEnvironment.h"
 #include "Common.h"
+#include "backend/MixerAudioBackend.h"
 #include "backend/testing/Harness.h"
 #include "config/SoundTemplate.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/audio/MixerAudioBackend.h"
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/base/Log.h"
 #include "engine/data/FileUtils.h"
@@ -101,7 +101,7 @@ TEST_F(GameSound, AfterASoundResetAKeyPlaysAgainOnAFreshBackend) {
 
 TEST_F(GameSound, EveryFileDecodesOnTheRealMixerAndSuitsItsUse) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    AudioEngine::setBackend(std::make_unique<engine::MixerAudioBackend>());
+    AudioEngine::setBackend(std::make_unique<engine::backend::MixerAudioBackend>());
     ASSERT_TRUE(AudioEngine::lazyInit()) << "the dummy audio device should always open";
 
     // Longest sensible length of each sound: taps are short, the count-up runs about 2 s.
@@ -133,7 +133,7 @@ TEST_F(GameSound, EveryFileDecodesOnTheRealMixerAndSuitsItsUse) {
 
 TEST_F(GameSound, AKeyPlaysAndStopsThroughTheControllerOnTheRealMixer) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    AudioEngine::setBackend(std::make_unique<engine::MixerAudioBackend>());
+    AudioEngine::setBackend(std::make_unique<engine::backend::MixerAudioBackend>());
     ASSERT_TRUE(AudioEngine::lazyInit());
 
     const int id = Common::sound->play("Common:star");

@@ -19,15 +19,15 @@
 #include <thread>
 #include <vector>
 
+#include "backend/MixerAudioBackend.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/audio/MixerAudioBackend.h"
 #include "engine/base/Log.h"
 #include "engine/data/FileUtils.h"
 
 namespace engine {
 namespace {
 
-const std::string kFixtures = CRUMBVALE_SOURCE_DIR "/tests/engine/audio/fixtures/";
+const std::string kFixtures = CRUMBVALE_SOURCE_DIR "/tests/backend/fixtures/";
 const std::string kBeepWav = kFixtures + "beep.wav";
 const std::string kBeepMp3 = kFixtures + "beep.mp3";
 constexpr float kBeepSeconds = 0.06f;
@@ -92,7 +92,7 @@ class MixerAudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        AudioEngine::setBackend(std::make_unique<MixerAudioBackend>());
+        AudioEngine::setBackend(std::make_unique<backend::MixerAudioBackend>());
         setLogSink([this](LogPriority priority, const std::string& tag, const std::string& text) {
             if (priority >= LogPriority::Warn) {
                 logLines.push_back(tag + ": " + text);

@@ -1,4 +1,4 @@
-#include "engine/renderer/gl/GLDevice.h"
+#include "backend/GLDevice.h"
 
 #include <GLES2/gl2.h>
 
@@ -12,7 +12,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 
-namespace engine {
+namespace engine::backend {
 namespace {
 
 constexpr const char* TAG = "GLDevice";
@@ -368,4 +368,4 @@ void GLDevice::releaseProgram(Program* program) {
     h = DeviceHandle();
 }
 
-}  // namespace engine
+}  // namespace engine::backend

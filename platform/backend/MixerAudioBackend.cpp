@@ -1,4 +1,4 @@
-#include "engine/audio/MixerAudioBackend.h"
+#include "backend/MixerAudioBackend.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -14,7 +14,7 @@
 #include "engine/base/Log.h"
 #include "engine/data/FileUtils.h"
 
-namespace engine {
+namespace engine::backend {
 namespace {
 
 const char* const kTag = "AudioEngine";
@@ -403,4 +403,4 @@ void MixerAudioBackend::freeChunks() {
     chunks_.clear();
 }
 
-}  // namespace engine
+}  // namespace engine::backend

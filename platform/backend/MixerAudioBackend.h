@@ -11,7 +11,7 @@
 
 struct Mix_Chunk;
 
-namespace engine {
+namespace engine::backend {
 
 // Plays through SDL2_mixer: every file (found and read through FileUtils) is decoded whole into
 // a chunk (WAV, MP3, OGG), every voice is a mixer channel. Runs headless on SDL's dummy audio
@@ -82,4 +82,4 @@ private:
     std::vector<int> finished_;
 };
 
-}  // namespace engine
+}  // namespace engine::backend

@@ -8,7 +8,7 @@
 
 #include "engine/renderer/RenderDevice.h"
 
-namespace engine {
+namespace engine::backend {
 
 // The GL ES 2.0 device. Create it once the context is current; it also runs on a desktop GL
 // context (shaders get the qualifiers defined away), which some software drivers give instead.
@@ -59,4 +59,4 @@ private:
     std::unordered_map<Program*, ProgramInfo> programs_;
 };
 
-}  // namespace engine
+}  // namespace engine::backend
