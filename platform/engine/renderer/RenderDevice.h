@@ -26,8 +26,8 @@ struct DeviceHandle {
     uint32_t version = 0;  // content version last uploaded
 };
 
-// The machine side of the renderer: one implementation per graphics API (renderer/gl holds the
-// GL ES 2 one). It assumes its context is current on the calling thread.
+// The machine side of the renderer: one implementation per graphics API (the backend's GLDevice
+// is the GL ES 2 one). It assumes its context is current on the calling thread.
 class RenderDevice {
 public:
     virtual ~RenderDevice() = default;
