@@ -58,6 +58,27 @@ engine::TextHAlignment hAlignment(int value) {
     }
 }
 
+// The element's size; "ignoreSize" (on unless given) keeps a picture's or font's own size.
+engine::Size optionsSize(const Json* options) {
+    return engine::Size(std::max(0.0f, Json_getFloat(options, "width", 0)),
+                        std::max(0.0f, Json_getFloat(options, "height", 0)));
+}
+
+bool ignoresSize(const Json* options) {
+    return Json_getBool(options, "ignoreSize", true);
+}
+
+// Colour, opacity, flips and (unless ignored) size of a picture or button element.
+void readSpriteLook(const Json* options, ZTSprite* sprite) {
+    sprite->setColor(readColor(options, "colorR", "colorG", "colorB"));
+    sprite->setOpacity(toByte(Json_getInt(options, "opacity", 255)));
+    sprite->setFlippedX(Json_getBool(options, "flipX", false));
+    sprite->setFlippedY(Json_getBool(options, "flipY", false));
+    if (!ignoresSize(options)) {
+        sprite->setContentSize(optionsSize(options));
+    }
+}
+
 engine::TextVAlignment vAlignment(int value) {
     switch (value) {
         case 0:
@@ -269,158 +290,29 @@ engine::Node* ZTLayerJson1x::readJsonNodeOptions(const Json* options, engine::No
         *type = JsonNodeTypeLayer;  // the tree's root is this layer whatever it says
     }
     const char* name = Json_getString(options, "name", "");
-    bool flipX = Json_getBool(options, "flipX", false);
-    bool flipY = Json_getBool(options, "flipY", false);
-    bool ignoreSize = Json_getBool(options, "ignoreSize", true);
-    engine::Size size(std::max(0.0f, Json_getFloat(options, "width", 0)),
-                      std::max(0.0f, Json_getFloat(options, "height", 0)));
-
-    auto loadPicture = [this](ZTSprite* sprite, const std::string& path) {
-        bool ok = texturesFromSheets_ ? sprite->initWithSpriteFrameName(path.c_str())
-                                      : sprite->initWithFile(path.c_str(), true);
-        if (!ok) {
-            ENGINE_LOGD(kLogTag, "%s: %s: picture %s does not load",
-                        "ZTLayerJson1x::readJsonNodeOptions", getJsonFileName().c_str(),
-                        path.c_str());
-        }
-    };
-
     switch (*type) {
         case JsonNodeTypeSprite:
-        case JsonNodeTypeButton: {
-            auto* sprite = dynamic_cast<ZTSprite*>(node);
-            if (sprite == nullptr) {
-                break;
-            }
-            if (*type == JsonNodeTypeSprite) {
-                std::string path = filePath(options, "fileNameData");
-                if (!path.empty()) {
-                    loadPicture(sprite, path);
-                }
-            } else if (auto* button = dynamic_cast<ZTButton*>(node)) {
-                std::string normal = filePath(options, "normalData");
-                if (!normal.empty()) {
-                    button->setNormalFileName(normal);
-                    loadPicture(button, normal);
-                }
-                std::string pressed = filePath(options, "pressedData");
-                if (!pressed.empty()) {
-                    button->setSelectedFileName(pressed);
-                    button->noClickMoveEffect();
-                }
-                std::string disabled = filePath(options, "disabledData");
-                if (!disabled.empty()) {
-                    button->setDisabledFileName(disabled);
-                }
-                const char* text = Json_getString(options, "text", nullptr);
-                const char* font = Json_getString(options, "fontName", nullptr);
-                if (text != nullptr && font != nullptr) {
-                    button->setTitle(
-                        text, font,
-                        std::clamp(Json_getFloat(options, "fontSize", 20), 1.0f, 1024.0f),
-                        readColor(options, "textColorR", "textColorG", "textColorB"));
-                }
-            }
-            sprite->setColor(readColor(options, "colorR", "colorG", "colorB"));
-            sprite->setOpacity(toByte(Json_getInt(options, "opacity", 255)));
-            sprite->setFlippedX(flipX);
-            sprite->setFlippedY(flipY);
-            if (!ignoreSize) {
-                sprite->setContentSize(size);
-            }
+            node = readJsonNodeOptionsSprite(options, node);
             break;
-        }
+        case JsonNodeTypeButton:
+            node = readJsonNodeOptionsButton(options, node);
+            break;
         case JsonNodeTypeLayer:
-            if (auto* layer = dynamic_cast<ZTLayer*>(node)) {
-                layer->setContentSize(size);
-                if (Json_getBool(options, "clipAble", false)) {
-                    layer->setClipArea(engine::Rect(0, 0, size.width, size.height), false);
-                }
-            }
+            node = readJsonNodeOptionsLayer(options, node);
             break;
         case JsonNodeTypeScrollView:
         case JsonNodeTypeListView:
-        case JsonNodeTypePageView: {
-            bool horizontal = Json_getInt(options, "direction", 2) != 1;
-            node = createJsonNodeByType(name, *type, nullptr, nullptr, horizontal);
-            if (node == nullptr) {
-                return nullptr;
-            }
-            node->setContentSize(size);
-            if (Json_getBool(options, "editorClipAble", false)) {
-                ZTLayerJsonNodes::scrollSetClipToSize(node);
-            }
-            ZTLayerJsonNodes::scrollSetPagingEnabled(node, *type == JsonNodeTypePageView);
+        case JsonNodeTypePageView:
+            node = readJsonNodeOptionsScrollLayer(options, name, *type);
             break;
-        }
         case JsonNodeTypeLabel:
-            if (auto* label = dynamic_cast<engine::Label*>(node)) {
-                float areaWidth = Json_getFloat(options, "areaWidth", 0);
-                float areaHeight = Json_getFloat(options, "areaHeight", 0);
-                if (areaWidth != 0 && areaHeight != 0) {
-                    label->setDimensions(std::trunc(std::max(0.0f, areaWidth)),
-                                         std::trunc(std::max(0.0f, areaHeight)));
-                }
-                engine::Color3B c = readColor(options, "colorR", "colorG", "colorB");
-                label->setTextColor(engine::Color4B(c.r, c.g, c.b, 255));
-                label->setOpacity(toByte(Json_getInt(options, "opacity", 255)));
-                float fontSize =
-                    std::clamp(std::trunc(Json_getFloat(options, "fontSize", 20)), 1.0f, 1024.0f);
-                label->setHorizontalAlignment(hAlignment(Json_getInt(options, "hAlignment", 1)));
-                label->setVerticalAlignment(vAlignment(Json_getInt(options, "vAlignment", 1)));
-                engine::TTFConfig config = label->getTTFConfig();
-                config.fontSize = fontSize;
-                const char* font = Json_getString(options, "fontName", nullptr);
-                if (font != nullptr) {
-                    config.fontFilePath = font;
-                }
-                if (!config.fontFilePath.empty() && label->setTTFConfig(config)) {
-                    // a TrueType font
-                } else {
-                    label->setSystemFontSize(fontSize);
-                }
-                label->setString(Json_getString(options, "text", ""));
-            }
+            node = readJsonNodeOptionsLabel(options, node);
             break;
-        case JsonNodeTypeSkeleton: {
-            const char* property = Json_getString(options, "customProperty", "");
-            std::unique_ptr<JsonDocument> custom =
-                parseJsonSceneText(property, std::strlen(property), name);
-            const char* skeletonFile = Json_getString(custom.get(), "JsonFile", nullptr);
-            const char* atlasFile = Json_getString(custom.get(), "AtlasFile", nullptr);
-            if (skeletonFile == nullptr || atlasFile == nullptr) {
-                ENGINE_LOGD(kLogTag, "%s: %s: skeleton %s names no JsonFile and AtlasFile",
-                            "ZTLayerJson1x::readJsonNodeOptions", getJsonFileName().c_str(), name);
-                return nullptr;
-            }
-            node = createJsonNodeByType(name, *type, skeletonFile, atlasFile, false);
-            if (node == nullptr) {
-                return nullptr;
-            }
-            const char* skin = Json_getString(custom.get(), "Skin", nullptr);
-            if (skin != nullptr) {
-                ZTLayerJsonNodes::setSkeletonSkin(node, skin);
-            }
-            const char* animation = Json_getString(custom.get(), "Animation", nullptr);
-            if (animation != nullptr && *animation != '\0') {
-                ZTLayerJsonNodes::setSkeletonAnimation(
-                    node, animation, Json_getBool(custom.get(), "AniLoop", false));
-            }
+        case JsonNodeTypeSkeleton:
+            node = readJsonNodeOptionsSpine(options, name);
             break;
-        }
         case JsonNodeTypeBMFont:
-            if (auto* label = dynamic_cast<engine::Label*>(node)) {
-                label->setColor(readColor(options, "colorR", "colorG", "colorB"));
-                label->setOpacity(toByte(Json_getInt(options, "opacity", 255)));
-                std::string font = filePath(options, "fileNameData");
-                if (!font.empty()) {
-                    label->setBMFontFilePath(font);
-                }
-                label->setString(Json_getString(options, "text", ""));
-                if (!ignoreSize) {
-                    label->setContentSize(size);
-                }
-            }
+            node = readJsonNodeOptionsBMFont(options, node);
             break;
         default:
             return nullptr;
@@ -428,6 +320,16 @@ engine::Node* ZTLayerJson1x::readJsonNodeOptions(const Json* options, engine::No
     if (node == nullptr) {
         return nullptr;
     }
+    readJsonNodeOptionsGeneral(options, node, *type);
+    if (node != this) {
+        node->setName(name);
+        addSubNode(name, node);
+    }
+    return node;
+}
+
+void ZTLayerJson1x::readJsonNodeOptionsGeneral(const Json* options, engine::Node* node,
+                                               JsonNodeType type) {
     node->setLocalZOrder(Json_getInt(options, "ZOrder", 0));
     node->setPosition(Json_getFloat(options, "x", 0), Json_getFloat(options, "y", 0));
     node->setScaleX(Json_getFloat(options, "scaleX", 1));
@@ -437,15 +339,167 @@ engine::Node* ZTLayerJson1x::readJsonNodeOptions(const Json* options, engine::No
     node->setRotation(Json_getFloat(options, "rotation", 0));
     node->setTag(Json_getInt(options, "tag", 0));
     node->setVisible(Json_getBool(options, "visible", true));
-    if (*type == JsonNodeTypeSkeleton && !ignoreSize) {
+    if (type == JsonNodeTypeSkeleton && !ignoresSize(options)) {
+        engine::Size size = optionsSize(options);
         ZTLayerJsonNodes::setSkeletonTouchSize(node, size.width, size.height);
     }
     if (ZTBase* base = ZTBase::convertToZTBase(node)) {
         base->saveCurrentProperties();
     }
-    if (node != this) {
-        node->setName(name);
-        addSubNode(name, node);
+}
+
+void ZTLayerJson1x::loadPicture(ZTSprite* sprite, const std::string& path) {
+    bool ok = texturesFromSheets_ ? sprite->initWithSpriteFrameName(path.c_str())
+                                  : sprite->initWithFile(path.c_str(), true);
+    if (!ok) {
+        ENGINE_LOGD(kLogTag, "%s: %s: picture %s does not load",
+                    "ZTLayerJson1x::readJsonNodeOptions", getJsonFileName().c_str(), path.c_str());
+    }
+}
+
+engine::Node* ZTLayerJson1x::readJsonNodeOptionsSprite(const Json* options, engine::Node* node) {
+    auto* sprite = dynamic_cast<ZTSprite*>(node);
+    if (sprite == nullptr) {
+        return node;
+    }
+    std::string path = filePath(options, "fileNameData");
+    if (!path.empty()) {
+        loadPicture(sprite, path);
+    }
+    readSpriteLook(options, sprite);
+    return node;
+}
+
+engine::Node* ZTLayerJson1x::readJsonNodeOptionsButton(const Json* options, engine::Node* node) {
+    auto* sprite = dynamic_cast<ZTSprite*>(node);
+    if (sprite == nullptr) {
+        return node;
+    }
+    if (auto* button = dynamic_cast<ZTButton*>(node)) {
+        std::string normal = filePath(options, "normalData");
+        if (!normal.empty()) {
+            button->setNormalFileName(normal);
+            loadPicture(button, normal);
+        }
+        std::string pressed = filePath(options, "pressedData");
+        if (!pressed.empty()) {
+            button->setSelectedFileName(pressed);
+            button->noClickMoveEffect();
+        }
+        std::string disabled = filePath(options, "disabledData");
+        if (!disabled.empty()) {
+            button->setDisabledFileName(disabled);
+        }
+        const char* text = Json_getString(options, "text", nullptr);
+        const char* font = Json_getString(options, "fontName", nullptr);
+        if (text != nullptr && font != nullptr) {
+            button->setTitle(text, font,
+                             std::clamp(Json_getFloat(options, "fontSize", 20), 1.0f, 1024.0f),
+                             readColor(options, "textColorR", "textColorG", "textColorB"));
+        }
+    }
+    readSpriteLook(options, sprite);
+    return node;
+}
+
+engine::Node* ZTLayerJson1x::readJsonNodeOptionsLayer(const Json* options, engine::Node* node) {
+    if (auto* layer = dynamic_cast<ZTLayer*>(node)) {
+        engine::Size size = optionsSize(options);
+        layer->setContentSize(size);
+        if (Json_getBool(options, "clipAble", false)) {
+            layer->setClipArea(engine::Rect(0, 0, size.width, size.height), false);
+        }
+    }
+    return node;
+}
+
+engine::Node* ZTLayerJson1x::readJsonNodeOptionsScrollLayer(const Json* options, const char* name,
+                                                            JsonNodeType type) {
+    bool horizontal = Json_getInt(options, "direction", 2) != 1;
+    engine::Node* node = createJsonNodeByType(name, type, nullptr, nullptr, horizontal);
+    if (node == nullptr) {
+        return nullptr;
+    }
+    node->setContentSize(optionsSize(options));
+    if (Json_getBool(options, "editorClipAble", false)) {
+        ZTLayerJsonNodes::scrollSetClipToSize(node);
+    }
+    ZTLayerJsonNodes::scrollSetPagingEnabled(node, type == JsonNodeTypePageView);
+    return node;
+}
+
+engine::Node* ZTLayerJson1x::readJsonNodeOptionsLabel(const Json* options, engine::Node* node) {
+    auto* label = dynamic_cast<engine::Label*>(node);
+    if (label == nullptr) {
+        return node;
+    }
+    float areaWidth = Json_getFloat(options, "areaWidth", 0);
+    float areaHeight = Json_getFloat(options, "areaHeight", 0);
+    if (areaWidth != 0 && areaHeight != 0) {
+        label->setDimensions(std::trunc(std::max(0.0f, areaWidth)),
+                             std::trunc(std::max(0.0f, areaHeight)));
+    }
+    engine::Color3B c = readColor(options, "colorR", "colorG", "colorB");
+    label->setTextColor(engine::Color4B(c.r, c.g, c.b, 255));
+    label->setOpacity(toByte(Json_getInt(options, "opacity", 255)));
+    float fontSize = std::clamp(std::trunc(Json_getFloat(options, "fontSize", 20)), 1.0f, 1024.0f);
+    label->setHorizontalAlignment(hAlignment(Json_getInt(options, "hAlignment", 1)));
+    label->setVerticalAlignment(vAlignment(Json_getInt(options, "vAlignment", 1)));
+    engine::TTFConfig config = label->getTTFConfig();
+    config.fontSize = fontSize;
+    const char* font = Json_getString(options, "fontName", nullptr);
+    if (font != nullptr) {
+        config.fontFilePath = font;
+    }
+    if (!config.fontFilePath.empty() && label->setTTFConfig(config)) {
+        // a TrueType font
+    } else {
+        label->setSystemFontSize(fontSize);
+    }
+    label->setString(Json_getString(options, "text", ""));
+    return node;
+}
+
+engine::Node* ZTLayerJson1x::readJsonNodeOptionsSpine(const Json* options, const char* name) {
+    const char* property = Json_getString(options, "customProperty", "");
+    std::unique_ptr<JsonDocument> custom =
+        parseJsonSceneText(property, std::strlen(property), name);
+    const char* skeletonFile = Json_getString(custom.get(), "JsonFile", nullptr);
+    const char* atlasFile = Json_getString(custom.get(), "AtlasFile", nullptr);
+    if (skeletonFile == nullptr || atlasFile == nullptr) {
+        ENGINE_LOGD(kLogTag, "%s: %s: skeleton %s names no JsonFile and AtlasFile",
+                    "ZTLayerJson1x::readJsonNodeOptions", getJsonFileName().c_str(), name);
+        return nullptr;
+    }
+    engine::Node* node =
+        createJsonNodeByType(name, JsonNodeTypeSkeleton, skeletonFile, atlasFile, false);
+    if (node == nullptr) {
+        return nullptr;
+    }
+    const char* skin = Json_getString(custom.get(), "Skin", nullptr);
+    if (skin != nullptr) {
+        ZTLayerJsonNodes::setSkeletonSkin(node, skin);
+    }
+    const char* animation = Json_getString(custom.get(), "Animation", nullptr);
+    if (animation != nullptr && *animation != '\0') {
+        ZTLayerJsonNodes::setSkeletonAnimation(node, animation,
+                                               Json_getBool(custom.get(), "AniLoop", false));
+    }
+    return node;
+}
+
+engine::Node* ZTLayerJson1x::readJsonNodeOptionsBMFont(const Json* options, engine::Node* node) {
+    if (auto* label = dynamic_cast<engine::Label*>(node)) {
+        label->setColor(readColor(options, "colorR", "colorG", "colorB"));
+        label->setOpacity(toByte(Json_getInt(options, "opacity", 255)));
+        std::string font = filePath(options, "fileNameData");
+        if (!font.empty()) {
+            label->setBMFontFilePath(font);
+        }
+        label->setString(Json_getString(options, "text", ""));
+        if (!ignoresSize(options)) {
+            label->setContentSize(optionsSize(options));
+        }
     }
     return node;
 }

@@ -8,6 +8,8 @@
 #include "engine/base/Ref.h"
 #include "zt/ZTLayerJson.h"
 
+class ZTSprite;
+
 // One animation of a first-format file: a track action per element.
 struct ZTJsonAnimation {
     // Retained, so a track never runs on a node that was taken out and destroyed.
@@ -54,7 +56,22 @@ protected:
     void loadSpriteSheets(const Json* json, const char* file);
     engine::Node* readJsonNode(const Json* json, engine::Node* node);
     engine::Node* createAndReadJsonNode(const Json* json);
+    // Applies the element's options per kind, then the ones every kind shares. Null drops it.
     engine::Node* readJsonNodeOptions(const Json* options, engine::Node* node, JsonNodeType* type);
+    // Z-order, position, scale, anchor, rotation, tag and visibility; then saves the properties.
+    void readJsonNodeOptionsGeneral(const Json* options, engine::Node* node, JsonNodeType type);
+    engine::Node* readJsonNodeOptionsSprite(const Json* options, engine::Node* node);
+    engine::Node* readJsonNodeOptionsButton(const Json* options, engine::Node* node);
+    engine::Node* readJsonNodeOptionsLayer(const Json* options, engine::Node* node);
+    // Makes the scroll layer itself: the element's node is not made before its options are read.
+    engine::Node* readJsonNodeOptionsScrollLayer(const Json* options, const char* name,
+                                                 JsonNodeType type);
+    engine::Node* readJsonNodeOptionsLabel(const Json* options, engine::Node* node);
+    // Makes the skeleton node from the files its "customProperty" names.
+    engine::Node* readJsonNodeOptionsSpine(const Json* options, const char* name);
+    engine::Node* readJsonNodeOptionsBMFont(const Json* options, engine::Node* node);
+    // The picture from the sprite sheets or a file; a log line when it does not load.
+    void loadPicture(ZTSprite* sprite, const std::string& path);
     void readAnimations(const Json* json);
     engine::Action* createTrackAction(const Json* track, engine::Node* node, float unitTime,
                                       bool loop, float* lastFrameTime);
