@@ -16,9 +16,9 @@ const Vec2 kFirst(384, 200);
 
 struct PinchCase {
     float growth;  // change of finger distance between the second and first two-finger move
-    float startScaleX;
-    float minScale;
-    float maxScale;
+    float startScaleX = 1;
+    float minScale = 0.5f;
+    float maxScale = 2.0f;
     float expectedX;
     float expectedY;
 };
@@ -54,16 +54,19 @@ TEST_P(Pinch, ScaleFollowsTheFingerDistanceWithinTheLimits) {
     harness.step();
 }
 
-INSTANTIATE_TEST_SUITE_P(Distances, Pinch,
-                         ::testing::Values(PinchCase{768, 1, 0.5f, 2.0f, 2.0f, 2.0f},
-                                           PinchCase{768, 1, 0.5f, 5.0f, 3.0f, 3.0f},
-                                           PinchCase{192, 1, 0.5f, 2.0f, 1.5f, 1.5f},
-                                           PinchCase{-192, 1, 0.5f, 2.0f, 0.5f, 0.5f},
-                                           PinchCase{-288, 1, 0.5f, 2.0f, 0.5f, 0.5f},
-                                           PinchCase{-288, 1, 0.1f, 2.0f, 0.25f, 0.25f},
-                                           // Unequal scales zoom per axis; a mirror keeps its sign.
-                                           PinchCase{192, -1, 0.5f, 2.0f, -1.5f, 1.5f},
-                                           PinchCase{768, -1, 0.5f, 2.0f, -2.0f, 2.0f}));
+const PinchCase kPinches[] = {
+    {.growth = 768, .expectedX = 2.0f, .expectedY = 2.0f},
+    {.growth = 768, .maxScale = 5.0f, .expectedX = 3.0f, .expectedY = 3.0f},
+    {.growth = 192, .expectedX = 1.5f, .expectedY = 1.5f},
+    {.growth = -192, .expectedX = 0.5f, .expectedY = 0.5f},
+    {.growth = -288, .expectedX = 0.5f, .expectedY = 0.5f},
+    {.growth = -288, .minScale = 0.1f, .expectedX = 0.25f, .expectedY = 0.25f},
+    // Unequal scales zoom per axis; a mirror keeps its sign.
+    {.growth = 192, .startScaleX = -1, .expectedX = -1.5f, .expectedY = 1.5f},
+    {.growth = 768, .startScaleX = -1, .expectedX = -2.0f, .expectedY = 2.0f},
+};
+
+INSTANTIATE_TEST_SUITE_P(Distances, Pinch, ::testing::ValuesIn(kPinches));
 
 TEST_F(ZTNodeTest, APinchNeverEndsInAClickAndFreezesSingleFingerDrags) {
     ZTSprite* box = addBox(kFirst);

@@ -57,10 +57,13 @@ TEST_P(ClickZone, MovesUnderFifteenPointsStillClick) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Offsets, ClickZone,
-                         ::testing::Values(ZoneCase{{0, 0}, true}, ZoneCase{{14.5f, 0}, true},
-                                           ZoneCase{{0, -14.5f}, true}, ZoneCase{{14, 14}, true},
-                                           ZoneCase{{15, 0}, false}, ZoneCase{{0, 15}, false},
-                                           ZoneCase{{-16, 3}, false}));
+                         ::testing::Values(ZoneCase{.offset = {0, 0}, .click = true},
+                                           ZoneCase{.offset = {14.5f, 0}, .click = true},
+                                           ZoneCase{.offset = {0, -14.5f}, .click = true},
+                                           ZoneCase{.offset = {14, 14}, .click = true},
+                                           ZoneCase{.offset = {15, 0}, .click = false},
+                                           ZoneCase{.offset = {0, 15}, .click = false},
+                                           ZoneCase{.offset = {-16, 3}, .click = false}));
 
 TEST_F(ZTNodeTest, LeavingTheZoneOnceEndsTheClickEvenWhenTheFingerComesBack) {
     ZTSprite* box = addBox(kCenter);
@@ -165,12 +168,14 @@ TEST_P(DoubleClick, SecondQuickTapIsADoubleClickOnlyWithACallback) {
     EXPECT_EQ(box->overridden, GetParam().doubleClicks);
 }
 
-INSTANTIATE_TEST_SUITE_P(Gaps, DoubleClick,
-                         ::testing::Values(DoubleCase{true, 0.0f, 1, 1},
-                                           DoubleCase{true, 0.15f, 1, 1},
-                                           DoubleCase{true, 0.4f, 2, 0},
-                                           DoubleCase{false, 0.0f, 2, 0},
-                                           DoubleCase{false, 0.15f, 2, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Gaps, DoubleClick,
+    ::testing::Values(
+        DoubleCase{.withCallback = true, .gapSeconds = 0.0f, .clicks = 1, .doubleClicks = 1},
+        DoubleCase{.withCallback = true, .gapSeconds = 0.15f, .clicks = 1, .doubleClicks = 1},
+        DoubleCase{.withCallback = true, .gapSeconds = 0.4f, .clicks = 2, .doubleClicks = 0},
+        DoubleCase{.withCallback = false, .gapSeconds = 0.0f, .clicks = 2, .doubleClicks = 0},
+        DoubleCase{.withCallback = false, .gapSeconds = 0.15f, .clicks = 2, .doubleClicks = 0}));
 
 TEST_F(ZTNodeTest, AThirdQuickTapIsAgainADoubleClick) {
     ZTSprite* box = addBox(kCenter);
@@ -212,12 +217,13 @@ TEST_P(MoveLimits, DraggedPositionIsClampedToTheMoveAbleRect) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rects, MoveLimits,
-    ::testing::Values(LimitCase{Rect(0, 0, 0, 0), {160, -80}, {460, 320}},
-                      // Width only: y pinned to the rect's y.
-                      LimitCase{Rect(250, 380, 100, 0), {160, -80}, {350, 380}},
-                      LimitCase{Rect(250, 380, 100, 0), {-160, 80}, {250, 380}},
-                      LimitCase{Rect(200, 300, 400, 400), {80, 80}, {380, 480}},
-                      LimitCase{Rect(200, 300, 400, 400), {-200, -200}, {200, 300}}));
+    ::testing::Values(
+        LimitCase{.limit = Rect(0, 0, 0, 0), .to = {160, -80}, .expected = {460, 320}},
+        // Width only: y pinned to the rect's y.
+        LimitCase{.limit = Rect(250, 380, 100, 0), .to = {160, -80}, .expected = {350, 380}},
+        LimitCase{.limit = Rect(250, 380, 100, 0), .to = {-160, 80}, .expected = {250, 380}},
+        LimitCase{.limit = Rect(200, 300, 400, 400), .to = {80, 80}, .expected = {380, 480}},
+        LimitCase{.limit = Rect(200, 300, 400, 400), .to = {-200, -200}, .expected = {200, 300}}));
 
 struct AxisCase {
     bool horizontal;
@@ -253,13 +259,15 @@ TEST_P(AxisLocks, DisabledAxesKeepTheirValue) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Locks, AxisLocks,
-                         ::testing::Values(AxisCase{true, true, true, {390, 460}},
-                                           AxisCase{false, true, true, {300, 460}},
-                                           AxisCase{true, false, true, {390, 400}},
-                                           AxisCase{false, false, true, {300, 400}},
-                                           AxisCase{false, true, false, {300, 460}},
-                                           AxisCase{true, true, false, {390, 460}}));
+INSTANTIATE_TEST_SUITE_P(
+    Locks, AxisLocks,
+    ::testing::Values(
+        AxisCase{.horizontal = true, .vertical = true, .relative = true, .expected = {390, 460}},
+        AxisCase{.horizontal = false, .vertical = true, .relative = true, .expected = {300, 460}},
+        AxisCase{.horizontal = true, .vertical = false, .relative = true, .expected = {390, 400}},
+        AxisCase{.horizontal = false, .vertical = false, .relative = true, .expected = {300, 400}},
+        AxisCase{.horizontal = false, .vertical = true, .relative = false, .expected = {300, 460}},
+        AxisCase{.horizontal = true, .vertical = true, .relative = false, .expected = {390, 460}}));
 
 struct VetoCase {
     bool relative;
@@ -296,7 +304,8 @@ TEST_P(WillMoveToVeto, RefusedStepStopsTheNodeAndSkipsMoving) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, WillMoveToVeto,
-                         ::testing::Values(VetoCase{true, 360}, VetoCase{false, 390}));
+                         ::testing::Values(VetoCase{.relative = true, .expectedX = 360},
+                                           VetoCase{.relative = false, .expectedX = 390}));
 
 TEST_F(ZTNodeTest, DirectionFlagsAndTurnAnchorFollowDecisiveSteps) {
     ZTSprite* box = addBox(kCenter);
@@ -624,7 +633,7 @@ TEST_F(ZTNodeTest, ACallbackRemovingItsNodeIsSafe) {
 struct DragOutCase {
     Vec2 offset;
     Vec2 maxOffset;
-    bool left, right, up, down;
+    bool left = false, right = false, up = false, down = false;
 };
 
 void PrintTo(const DragOutCase& c, std::ostream* os) {
@@ -652,13 +661,13 @@ TEST_P(DragOut, AxisTestsNeedDistanceStraightnessAndSlope) {
 
 INSTANTIATE_TEST_SUITE_P(
     Offsets, DragOut,
-    ::testing::Values(DragOutCase{{-80, 10}, {80, 10}, true, false, false, false},
-                      DragOutCase{{80, 0}, {80, 0}, false, true, false, false},
-                      DragOutCase{{80, 10}, {80, 35}, false, false, false, false},  // wandered
-                      DragOutCase{{80, 45}, {80, 25}, false, false, false, false},  // too steep
-                      DragOutCase{{40, 0}, {40, 0}, false, false, false, false},    // too short
-                      DragOutCase{{0, 70}, {5, 70}, false, false, true, false},
-                      DragOutCase{{10, -70}, {10, 70}, false, false, false, true}));
+    ::testing::Values(DragOutCase{.offset = {-80, 10}, .maxOffset = {80, 10}, .left = true},
+                      DragOutCase{.offset = {80, 0}, .maxOffset = {80, 0}, .right = true},
+                      DragOutCase{.offset = {80, 10}, .maxOffset = {80, 35}},  // wandered
+                      DragOutCase{.offset = {80, 45}, .maxOffset = {80, 25}},  // too steep
+                      DragOutCase{.offset = {40, 0}, .maxOffset = {40, 0}},    // too short
+                      DragOutCase{.offset = {0, 70}, .maxOffset = {5, 70}, .up = true},
+                      DragOutCase{.offset = {10, -70}, .maxOffset = {10, 70}, .down = true}));
 
 }  // namespace
 }  // namespace nodetest

@@ -141,11 +141,14 @@ TEST_P(PressSuffix, PressedSpriteShowsTheSelectedPictureWhileHeld) {
     EXPECT_EQ(clicks, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Suffixes, PressSuffix,
-                         ::testing::Values(SuffixCase{"_s", nullptr, false, Size(44, 22)},
-                                           SuffixCase{"|", "btn/ok2.png", true, Size(48, 24)},
-                                           // Without a normal file the way back is remembered.
-                                           SuffixCase{"|", "btn/ok2.png", false, Size(48, 24)}));
+const SuffixCase kSuffixes[] = {
+    {.suffix = "_s", .text = nullptr, .setNormal = false, .held = Size(44, 22)},
+    {.suffix = "|", .text = "btn/ok2.png", .setNormal = true, .held = Size(48, 24)},
+    // Without a normal file the way back is remembered.
+    {.suffix = "|", .text = "btn/ok2.png", .setNormal = false, .held = Size(48, 24)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Suffixes, PressSuffix, ::testing::ValuesIn(kSuffixes));
 
 TEST_F(ZTSpriteTest, PressedButtonSwapsItsNineSlicePictureAndKeepsItsSize) {
     ZTButton* button = ZTButton::create("btn/ok.png");
