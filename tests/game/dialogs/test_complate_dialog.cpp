@@ -60,9 +60,9 @@ TEST_P(GameOverCount, ScoreCountsUpInAtMostTwentyStepsThenShowsTheExactScore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FinalScores, GameOverCount,
-                         ::testing::Values(CountCase{7, countOf(1, 7, 7)},
-                                           CountCase{1234, countOf(61, 20, 1234)},
-                                           CountCase{0, {"0"}}));
+                         ::testing::Values(CountCase{.score = 7, .shown = countOf(1, 7, 7)},
+                                           CountCase{.score = 1234, .shown = countOf(61, 20, 1234)},
+                                           CountCase{.score = 0, .shown = {"0"}}));
 
 struct RecordCase {
     int best;  // the game ends on 41
@@ -91,7 +91,8 @@ TEST_P(GameOverRecord, OnlyAScoreAboveTheBestIsCelebrated) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Best, GameOverRecord,
-                         ::testing::Values(RecordCase{40, true}, RecordCase{41, false}));
+                         ::testing::Values(RecordCase{.best = 40, .record = true},
+                                           RecordCase{.best = 41, .record = false}));
 
 using GameOverDialog = DialogWorld;
 

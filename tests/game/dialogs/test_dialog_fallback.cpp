@@ -130,11 +130,11 @@ TEST_P(PauseFallback, ThePlainPauseDialogResumesTogglesSoundAndRestarts) {
     EXPECT_EQ(pauseDialog(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, PauseFallback,
-                         ::testing::Values(FallbackCase{"pause_day.json", Damage::Missing},
-                                           FallbackCase{"pause_day.json", Damage::Truncated},
-                                           FallbackCase{"pause_day.json",
-                                                        Damage::WithoutContinue}));
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, PauseFallback,
+    ::testing::Values(FallbackCase{.layout = "pause_day.json", .damage = Damage::Missing},
+                      FallbackCase{.layout = "pause_day.json", .damage = Damage::Truncated},
+                      FallbackCase{.layout = "pause_day.json", .damage = Damage::WithoutContinue}));
 
 using OverFallback = DialogFallback;
 
@@ -158,10 +158,11 @@ TEST_P(OverFallback, ThePlainGameOverDialogShowsTheScoresAndContinues) {
     EXPECT_EQ(play->getGameScoreNum(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, OverFallback,
-                         ::testing::Values(FallbackCase{"over_day.json", Damage::Missing},
-                                           FallbackCase{"over_day.json", Damage::Truncated},
-                                           FallbackCase{"over_day.json", Damage::WithoutContinue}));
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, OverFallback,
+    ::testing::Values(FallbackCase{.layout = "over_day.json", .damage = Damage::Missing},
+                      FallbackCase{.layout = "over_day.json", .damage = Damage::Truncated},
+                      FallbackCase{.layout = "over_day.json", .damage = Damage::WithoutContinue}));
 
 using PlainDialog = DialogWorld;
 

@@ -111,9 +111,11 @@ TEST_P(PauseSound, TheSwitchTogglesTheEffectsItsPictureFollowsAndTheChoiceIsKept
 
 INSTANTIATE_TEST_SUITE_P(
     Looks, PauseSound,
-    ::testing::Values(SoundCase{GameTheme::Day, "game/icon_day/button_voice_on.png",
-                                "game/icon_day/button_voice_off.png"},
-                      SoundCase{GameTheme::Night, "game/icon_night/button_voice_on.png",
-                                "game/icon_night/button_voice_off.png"}));
+    ::testing::Values(SoundCase{.theme = GameTheme::Day,
+                                .onFile = "game/icon_day/button_voice_on.png",
+                                .offFile = "game/icon_day/button_voice_off.png"},
+                      SoundCase{.theme = GameTheme::Night,
+                                .onFile = "game/icon_night/button_voice_on.png",
+                                .offFile = "game/icon_night/button_voice_off.png"}));
 
 }  // namespace

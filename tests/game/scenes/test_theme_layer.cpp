@@ -270,9 +270,10 @@ TEST_P(ThemePanelScreens, ThePanelFitsTheScreen) {
     environment.tearDown();
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, ThemePanelScreens,
-                         ::testing::Values(Screen{{768, 1024}, 1363, "title.png"},
-                                           Screen{{768, 1363}, 1663, "title_x.png"},
-                                           Screen{{768, 1663}, 1663, "title_x.png"}));
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ThemePanelScreens,
+    ::testing::Values(Screen{.size = {768, 1024}, .panelHeight = 1363, .title = "title.png"},
+                      Screen{.size = {768, 1363}, .panelHeight = 1663, .title = "title_x.png"},
+                      Screen{.size = {768, 1663}, .panelHeight = 1663, .title = "title_x.png"}));
 
 }  // namespace
