@@ -48,6 +48,7 @@ protected:
     float ease(float t) const override { return tween::apply(Curve, t, param_); }
 
 private:
+    friend class engine::Creator;
     EaseCurve() = default;
     float param_ = 0;
 };
@@ -57,10 +58,9 @@ EaseCurve<Curve>* EaseCurve<Curve>::create(ActionInterval* action, float param) 
     if (action == nullptr) {
         return nullptr;
     }
-    auto* eased = new EaseCurve();
+    auto* eased = engine::create<EaseCurve>();
     eased->initWithAction(action);
     eased->param_ = param;
-    eased->autorelease();
     return eased;
 }
 

@@ -5,16 +5,6 @@
 
 namespace engine {
 
-namespace {
-
-template <typename T>
-T* autoreleased(T* action) {
-    action->autorelease();
-    return action;
-}
-
-}  // namespace
-
 void ActionInstant::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
     done_ = false;
@@ -27,7 +17,7 @@ void ActionInstant::step(float /*dt*/) {
 }
 
 Show* Show::create() {
-    return autoreleased(new Show());
+    return engine::create<Show>();
 }
 
 void Show::update(float /*t*/) {
@@ -44,7 +34,7 @@ ActionInstant* Show::reverse() const {
 }
 
 Hide* Hide::create() {
-    return autoreleased(new Hide());
+    return engine::create<Hide>();
 }
 
 void Hide::update(float /*t*/) {
@@ -61,7 +51,7 @@ ActionInstant* Hide::reverse() const {
 }
 
 ToggleVisibility* ToggleVisibility::create() {
-    return autoreleased(new ToggleVisibility());
+    return engine::create<ToggleVisibility>();
 }
 
 void ToggleVisibility::update(float /*t*/) {
@@ -78,9 +68,9 @@ ToggleVisibility* ToggleVisibility::reverse() const {
 }
 
 RemoveSelf* RemoveSelf::create(bool cleanup) {
-    auto* action = new RemoveSelf();
+    auto* action = engine::create<RemoveSelf>();
     action->cleanup_ = cleanup;
-    return autoreleased(action);
+    return action;
 }
 
 void RemoveSelf::update(float /*t*/) {
@@ -97,9 +87,9 @@ RemoveSelf* RemoveSelf::reverse() const {
 }
 
 Place* Place::create(const Vec2& position) {
-    auto* action = new Place();
+    auto* action = engine::create<Place>();
     action->position_ = position;
-    return autoreleased(action);
+    return action;
 }
 
 void Place::update(float /*t*/) {
@@ -116,9 +106,9 @@ Place* Place::reverse() const {
 }
 
 FlipX* FlipX::create(bool flipped) {
-    auto* action = new FlipX();
+    auto* action = engine::create<FlipX>();
     action->flipped_ = flipped;
-    return autoreleased(action);
+    return action;
 }
 
 void FlipX::update(float /*t*/) {
@@ -135,9 +125,9 @@ FlipX* FlipX::reverse() const {
 }
 
 FlipY* FlipY::create(bool flipped) {
-    auto* action = new FlipY();
+    auto* action = engine::create<FlipY>();
     action->flipped_ = flipped;
-    return autoreleased(action);
+    return action;
 }
 
 void FlipY::update(float /*t*/) {
@@ -154,9 +144,9 @@ FlipY* FlipY::reverse() const {
 }
 
 CallFunc* CallFunc::create(std::function<void()> function) {
-    auto* action = new CallFunc();
+    auto* action = engine::create<CallFunc>();
     action->function_ = std::move(function);
-    return autoreleased(action);
+    return action;
 }
 
 void CallFunc::update(float /*t*/) {
@@ -175,9 +165,9 @@ CallFunc* CallFunc::reverse() const {
 }
 
 CallFuncN* CallFuncN::create(std::function<void(Node*)> function) {
-    auto* action = new CallFuncN();
+    auto* action = engine::create<CallFuncN>();
     action->function_ = std::move(function);
-    return autoreleased(action);
+    return action;
 }
 
 void CallFuncN::update(float /*t*/) {

@@ -32,6 +32,7 @@ public:
     ActionInstant* reverse() const override;  // a Hide
 
 private:
+    friend class engine::Creator;
     Show() = default;
 };
 
@@ -43,6 +44,7 @@ public:
     ActionInstant* reverse() const override;  // a Show
 
 private:
+    friend class engine::Creator;
     Hide() = default;
 };
 
@@ -54,6 +56,7 @@ public:
     ToggleVisibility* reverse() const override;
 
 private:
+    friend class engine::Creator;
     ToggleVisibility() = default;
 };
 
@@ -66,6 +69,7 @@ public:
     RemoveSelf* reverse() const override;
 
 private:
+    friend class engine::Creator;
     RemoveSelf() = default;
     bool cleanup_ = true;
 };
@@ -78,6 +82,7 @@ public:
     Place* reverse() const override;
 
 private:
+    friend class engine::Creator;
     Place() = default;
     Vec2 position_;
 };
@@ -91,6 +96,7 @@ public:
     FlipX* reverse() const override;
 
 private:
+    friend class engine::Creator;
     FlipX() = default;
     bool flipped_ = true;
 };
@@ -103,6 +109,7 @@ public:
     FlipY* reverse() const override;
 
 private:
+    friend class engine::Creator;
     FlipY() = default;
     bool flipped_ = true;
 };
@@ -115,6 +122,7 @@ public:
     CallFunc* reverse() const override;
 
 private:
+    friend class engine::Creator;
     CallFunc() = default;
     std::function<void()> function_;
 };
@@ -128,6 +136,7 @@ public:
     CallFuncN* reverse() const override;
 
 private:
+    friend class engine::Creator;
     CallFuncN() = default;
     std::function<void(Node*)> function_;
 };

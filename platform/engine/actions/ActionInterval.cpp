@@ -9,12 +9,6 @@ namespace engine {
 
 namespace {
 
-template <typename T>
-T* autoreleased(T* action) {
-    action->autorelease();
-    return action;
-}
-
 Vec2 bezierAt(const Vec2& c1, const Vec2& c2, const Vec2& end, float t) {
     float u = 1 - t;
     // Starts at the origin: the path is relative to the start position.
@@ -60,10 +54,10 @@ void ActionInterval::step(float dt) {
 // --- MoveBy / MoveTo ---
 
 MoveBy* MoveBy::create(float duration, const Vec2& delta) {
-    auto* action = new MoveBy();
+    auto* action = engine::create<MoveBy>();
     action->initWithDuration(duration);
     action->delta_ = delta;
-    return autoreleased(action);
+    return action;
 }
 
 void MoveBy::startWithTarget(Node* target) {
@@ -94,10 +88,10 @@ MoveBy* MoveBy::reverse() const {
 }
 
 MoveTo* MoveTo::create(float duration, const Vec2& position) {
-    auto* action = new MoveTo();
+    auto* action = engine::create<MoveTo>();
     action->initWithDuration(duration);
     action->end_ = position;
-    return autoreleased(action);
+    return action;
 }
 
 void MoveTo::startWithTarget(Node* target) {
@@ -117,12 +111,12 @@ MoveTo* MoveTo::reverse() const {
 // --- JumpBy / JumpTo ---
 
 JumpBy* JumpBy::create(float duration, const Vec2& delta, float height, int jumps) {
-    auto* action = new JumpBy();
+    auto* action = engine::create<JumpBy>();
     action->initWithDuration(duration);
     action->delta_ = delta;
     action->height_ = height;
     action->jumps_ = std::max(1, jumps);
-    return autoreleased(action);
+    return action;
 }
 
 void JumpBy::startWithTarget(Node* target) {
@@ -152,12 +146,12 @@ JumpBy* JumpBy::reverse() const {
 }
 
 JumpTo* JumpTo::create(float duration, const Vec2& position, float height, int jumps) {
-    auto* action = new JumpTo();
+    auto* action = engine::create<JumpTo>();
     action->initWithDuration(duration);
     action->end_ = position;
     action->height_ = height;
     action->jumps_ = std::max(1, jumps);
-    return autoreleased(action);
+    return action;
 }
 
 void JumpTo::startWithTarget(Node* target) {
@@ -175,10 +169,10 @@ JumpTo* JumpTo::reverse() const {
 // --- BezierBy / BezierTo ---
 
 BezierBy* BezierBy::create(float duration, const BezierConfig& config) {
-    auto* action = new BezierBy();
+    auto* action = engine::create<BezierBy>();
     action->initWithDuration(duration);
     action->config_ = config;
-    return autoreleased(action);
+    return action;
 }
 
 void BezierBy::startWithTarget(Node* target) {
@@ -212,10 +206,10 @@ BezierBy* BezierBy::reverse() const {
 }
 
 BezierTo* BezierTo::create(float duration, const BezierConfig& config) {
-    auto* action = new BezierTo();
+    auto* action = engine::create<BezierTo>();
     action->initWithDuration(duration);
     action->toConfig_ = config;
-    return autoreleased(action);
+    return action;
 }
 
 void BezierTo::startWithTarget(Node* target) {
@@ -240,11 +234,11 @@ ScaleTo* ScaleTo::create(float duration, float scale) {
 }
 
 ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
-    auto* action = new ScaleTo();
+    auto* action = engine::create<ScaleTo>();
     action->initWithDuration(duration);
     action->endX_ = scaleX;
     action->endY_ = scaleY;
-    return autoreleased(action);
+    return action;
 }
 
 void ScaleTo::startWithTarget(Node* target) {
@@ -281,11 +275,11 @@ ScaleBy* ScaleBy::create(float duration, float scale) {
 }
 
 ScaleBy* ScaleBy::create(float duration, float scaleX, float scaleY) {
-    auto* action = new ScaleBy();
+    auto* action = engine::create<ScaleBy>();
     action->initWithDuration(duration);
     action->endX_ = scaleX;
     action->endY_ = scaleY;
-    return autoreleased(action);
+    return action;
 }
 
 void ScaleBy::startWithTarget(Node* target) {
@@ -329,11 +323,11 @@ RotateTo* RotateTo::create(float duration, float angle) {
 }
 
 RotateTo* RotateTo::create(float duration, float angleX, float angleY) {
-    auto* action = new RotateTo();
+    auto* action = engine::create<RotateTo>();
     action->initWithDuration(duration);
     action->endX_ = angleX;
     action->endY_ = angleY;
-    return autoreleased(action);
+    return action;
 }
 
 void RotateTo::startWithTarget(Node* target) {
@@ -362,11 +356,11 @@ RotateBy* RotateBy::create(float duration, float angle) {
 }
 
 RotateBy* RotateBy::create(float duration, float angleX, float angleY) {
-    auto* action = new RotateBy();
+    auto* action = engine::create<RotateBy>();
     action->initWithDuration(duration);
     action->deltaX_ = angleX;
     action->deltaY_ = angleY;
-    return autoreleased(action);
+    return action;
 }
 
 void RotateBy::startWithTarget(Node* target) {
@@ -393,11 +387,11 @@ RotateBy* RotateBy::reverse() const {
 // --- SkewTo / SkewBy ---
 
 SkewTo* SkewTo::create(float duration, float skewX, float skewY) {
-    auto* action = new SkewTo();
+    auto* action = engine::create<SkewTo>();
     action->initWithDuration(duration);
     action->endX_ = skewX;
     action->endY_ = skewY;
-    return autoreleased(action);
+    return action;
 }
 
 void SkewTo::startWithTarget(Node* target) {
@@ -431,11 +425,11 @@ SkewTo* SkewTo::reverse() const {
 }
 
 SkewBy* SkewBy::create(float duration, float deltaX, float deltaY) {
-    auto* action = new SkewBy();
+    auto* action = engine::create<SkewBy>();
     action->initWithDuration(duration);
     action->endX_ = deltaX;  // the deltas, for clone and reverse
     action->endY_ = deltaY;
-    return autoreleased(action);
+    return action;
 }
 
 void SkewBy::startWithTarget(Node* target) {
@@ -458,10 +452,10 @@ SkewBy* SkewBy::reverse() const {
 // --- fades ---
 
 FadeTo* FadeTo::create(float duration, uint8_t opacity) {
-    auto* action = new FadeTo();
+    auto* action = engine::create<FadeTo>();
     action->initWithDuration(duration);
     action->to_ = opacity;
-    return autoreleased(action);
+    return action;
 }
 
 void FadeTo::startWithTarget(Node* target) {
@@ -484,10 +478,10 @@ FadeTo* FadeTo::reverse() const {
 }
 
 FadeIn* FadeIn::create(float duration) {
-    auto* action = new FadeIn();
+    auto* action = engine::create<FadeIn>();
     action->initWithDuration(duration);
     action->to_ = 255;
-    return autoreleased(action);
+    return action;
 }
 
 FadeIn* FadeIn::clone() const {
@@ -498,10 +492,10 @@ FadeTo* FadeIn::reverse() const {
 }
 
 FadeOut* FadeOut::create(float duration) {
-    auto* action = new FadeOut();
+    auto* action = engine::create<FadeOut>();
     action->initWithDuration(duration);
     action->to_ = 0;
-    return autoreleased(action);
+    return action;
 }
 
 FadeOut* FadeOut::clone() const {
@@ -518,10 +512,10 @@ TintTo* TintTo::create(float duration, uint8_t red, uint8_t green, uint8_t blue)
 }
 
 TintTo* TintTo::create(float duration, const Color3B& color) {
-    auto* action = new TintTo();
+    auto* action = engine::create<TintTo>();
     action->initWithDuration(duration);
     action->to_ = color;
-    return autoreleased(action);
+    return action;
 }
 
 void TintTo::startWithTarget(Node* target) {
@@ -547,12 +541,12 @@ TintTo* TintTo::reverse() const {
 }
 
 TintBy* TintBy::create(float duration, int16_t deltaRed, int16_t deltaGreen, int16_t deltaBlue) {
-    auto* action = new TintBy();
+    auto* action = engine::create<TintBy>();
     action->initWithDuration(duration);
     action->deltaR_ = deltaRed;
     action->deltaG_ = deltaGreen;
     action->deltaB_ = deltaBlue;
-    return autoreleased(action);
+    return action;
 }
 
 void TintBy::startWithTarget(Node* target) {
@@ -580,10 +574,10 @@ TintBy* TintBy::reverse() const {
 // --- Blink ---
 
 Blink* Blink::create(float duration, int blinks) {
-    auto* action = new Blink();
+    auto* action = engine::create<Blink>();
     action->initWithDuration(duration);
     action->blinks_ = std::max(1, blinks);
-    return autoreleased(action);
+    return action;
 }
 
 void Blink::startWithTarget(Node* target) {
@@ -621,9 +615,9 @@ Blink* Blink::reverse() const {
 // --- DelayTime ---
 
 DelayTime* DelayTime::create(float duration) {
-    auto* action = new DelayTime();
+    auto* action = engine::create<DelayTime>();
     action->initWithDuration(duration);
-    return autoreleased(action);
+    return action;
 }
 
 void DelayTime::update(float /*t*/) {}
@@ -638,12 +632,12 @@ DelayTime* DelayTime::reverse() const {
 // --- ActionFloat ---
 
 ActionFloat* ActionFloat::create(float duration, float from, float to, Callback callback) {
-    auto* action = new ActionFloat();
+    auto* action = engine::create<ActionFloat>();
     action->initWithDuration(duration);
     action->from_ = from;
     action->to_ = to;
     action->callback_ = std::move(callback);
-    return autoreleased(action);
+    return action;
 }
 
 void ActionFloat::update(float t) {

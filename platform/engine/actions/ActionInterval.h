@@ -48,6 +48,7 @@ public:
     MoveBy* reverse() const override;
 
 protected:
+    friend class engine::Creator;
     MoveBy() = default;
 
     Vec2 delta_;
@@ -67,6 +68,7 @@ public:
     MoveTo* reverse() const override;  // null
 
 private:
+    friend class engine::Creator;
     MoveTo() = default;
     Vec2 end_;
 };
@@ -82,6 +84,7 @@ public:
     JumpBy* reverse() const override;
 
 protected:
+    friend class engine::Creator;
     JumpBy() = default;
 
     Vec2 delta_;
@@ -100,6 +103,7 @@ public:
     JumpTo* reverse() const override;  // null
 
 private:
+    friend class engine::Creator;
     JumpTo() = default;
     Vec2 end_;
 };
@@ -121,6 +125,7 @@ public:
     BezierBy* reverse() const override;
 
 protected:
+    friend class engine::Creator;
     BezierBy() = default;
 
     BezierConfig config_;
@@ -137,6 +142,7 @@ public:
     BezierTo* reverse() const override;  // null
 
 private:
+    friend class engine::Creator;
     BezierTo() = default;
     BezierConfig toConfig_;
 };
@@ -152,6 +158,7 @@ public:
     ScaleTo* reverse() const override;  // null
 
 protected:
+    friend class engine::Creator;
     ScaleTo() = default;
 
     float endX_ = 1;
@@ -175,6 +182,7 @@ public:
     ScaleBy* reverse() const override;
 
 private:
+    friend class engine::Creator;
     ScaleBy() = default;
 };
 
@@ -190,6 +198,7 @@ public:
     RotateTo* reverse() const override;  // null
 
 private:
+    friend class engine::Creator;
     RotateTo() = default;
 
     float endX_ = 0;
@@ -211,6 +220,7 @@ public:
     RotateBy* reverse() const override;
 
 private:
+    friend class engine::Creator;
     RotateBy() = default;
 
     float deltaX_ = 0;
@@ -229,6 +239,7 @@ public:
     SkewTo* reverse() const override;  // null
 
 protected:
+    friend class engine::Creator;
     SkewTo() = default;
 
     float endX_ = 0;
@@ -250,6 +261,7 @@ public:
     SkewBy* reverse() const override;
 
 private:
+    friend class engine::Creator;
     SkewBy() = default;
 };
 
@@ -264,6 +276,7 @@ public:
     FadeTo* reverse() const override;  // null
 
 protected:
+    friend class engine::Creator;
     FadeTo() = default;
 
     uint8_t to_ = 255;
@@ -277,6 +290,7 @@ public:
     FadeTo* reverse() const override;  // a FadeOut
 
 private:
+    friend class engine::Creator;
     FadeIn() = default;
 };
 
@@ -287,6 +301,7 @@ public:
     FadeTo* reverse() const override;  // a FadeIn
 
 private:
+    friend class engine::Creator;
     FadeOut() = default;
 };
 
@@ -301,6 +316,7 @@ public:
     TintTo* reverse() const override;  // null
 
 private:
+    friend class engine::Creator;
     TintTo() = default;
     Color3B to_;
     Color3B from_;
@@ -316,6 +332,7 @@ public:
     TintBy* reverse() const override;
 
 private:
+    friend class engine::Creator;
     TintBy() = default;
     int16_t deltaR_ = 0;
     int16_t deltaG_ = 0;
@@ -335,6 +352,7 @@ public:
     Blink* reverse() const override;
 
 private:
+    friend class engine::Creator;
     Blink() = default;
     int blinks_ = 1;
     bool originalVisible_ = true;
@@ -349,6 +367,7 @@ public:
     DelayTime* reverse() const override;
 
 private:
+    friend class engine::Creator;
     DelayTime() = default;
 };
 
@@ -363,6 +382,7 @@ public:
     ActionFloat* reverse() const override;
 
 private:
+    friend class engine::Creator;
     ActionFloat() = default;
     float from_ = 0;
     float to_ = 0;

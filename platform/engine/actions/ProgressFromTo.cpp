@@ -5,11 +5,10 @@
 namespace engine {
 
 ProgressFromTo* ProgressFromTo::create(float duration, float from, float to) {
-    auto* action = new ProgressFromTo();
+    auto* action = engine::create<ProgressFromTo>();
     action->initWithDuration(duration);
     action->from_ = from;
     action->to_ = to;
-    action->autorelease();
     return action;
 }
 

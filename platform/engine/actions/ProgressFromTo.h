@@ -14,6 +14,7 @@ public:
     ProgressFromTo* reverse() const override;  // from `to` back to `from`
 
 private:
+    friend class engine::Creator;
     ProgressFromTo() = default;
 
     float from_ = 0;

@@ -5,10 +5,9 @@
 namespace engine {
 
 ProgressTo* ProgressTo::create(float duration, float percentage) {
-    auto* action = new ProgressTo();
+    auto* action = engine::create<ProgressTo>();
     action->initWithDuration(duration);
     action->to_ = percentage;
-    action->autorelease();
     return action;
 }
 

@@ -15,6 +15,7 @@ public:
     ProgressTo* reverse() const override;  // null
 
 private:
+    friend class engine::Creator;
     ProgressTo() = default;
 
     float to_ = 0;

@@ -24,11 +24,10 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
         ENGINE_LOGE(kLogTag, "Repeat of a null action: nothing to repeat");
         return nullptr;
     }
-    auto* repeat = new Repeat();
+    auto* repeat = engine::create<Repeat>();
     repeat->inner_ = action;
     repeat->times_ = times;
     repeat->initWithDuration(action->getDuration() * static_cast<float>(times));
-    repeat->autorelease();
     return repeat;
 }
 
@@ -99,9 +98,8 @@ RepeatForever* RepeatForever::create(ActionInterval* action) {
         ENGINE_LOGE(kLogTag, "RepeatForever of a null action: nothing to repeat");
         return nullptr;
     }
-    auto* repeat = new RepeatForever();
+    auto* repeat = engine::create<RepeatForever>();
     repeat->inner_ = action;
-    repeat->autorelease();
     return repeat;
 }
 

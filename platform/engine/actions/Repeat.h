@@ -22,6 +22,7 @@ public:
     Repeat* reverse() const override;
 
 private:
+    friend class engine::Creator;
     Repeat() = default;
 
     RefPtr<FiniteTimeAction> inner_;
@@ -48,6 +49,7 @@ public:
     RepeatForever* reverse() const override;
 
 private:
+    friend class engine::Creator;
     RepeatForever() = default;
 
     RefPtr<ActionInterval> inner_;

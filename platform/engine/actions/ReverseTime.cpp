@@ -10,10 +10,9 @@ ReverseTime* ReverseTime::create(FiniteTimeAction* action) {
         ENGINE_LOGE("ReverseTime", "ReverseTime of a null action: nothing to play");
         return nullptr;
     }
-    auto* reverse = new ReverseTime();
+    auto* reverse = engine::create<ReverseTime>();
     reverse->inner_ = action;
     reverse->initWithDuration(action->getDuration());
-    reverse->autorelease();
     return reverse;
 }
 

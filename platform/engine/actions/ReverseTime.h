@@ -18,6 +18,7 @@ public:
     ActionInterval* reverse() const override;
 
 private:
+    friend class engine::Creator;
     ReverseTime() = default;
     RefPtr<FiniteTimeAction> inner_;
 };

@@ -5,7 +5,7 @@
 namespace engine {
 
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
-    auto* sequence = new Sequence();
+    auto* sequence = engine::create<Sequence>();
     double total = 0;
     for (FiniteTimeAction* action : actions) {
         if (action == nullptr) {
@@ -15,7 +15,6 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
         sequence->parts_.push_back({action, total});
     }
     sequence->initWithDuration(static_cast<float>(total));
-    sequence->autorelease();
     return sequence;
 }
 

@@ -31,6 +31,7 @@ public:
     Sequence* reverse() const override;
 
 private:
+    friend class engine::Creator;
     Sequence() = default;
     // The part that owns this moment: the first that ends after it.
     size_t findPart(double time) const;

@@ -5,7 +5,7 @@
 namespace engine {
 
 Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
-    auto* spawn = new Spawn();
+    auto* spawn = engine::create<Spawn>();
     float longest = 0;
     for (FiniteTimeAction* action : actions) {
         if (action == nullptr) {
@@ -16,7 +16,6 @@ Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
     }
     spawn->finished_.assign(spawn->actions_.size(), 0);
     spawn->initWithDuration(longest);
-    spawn->autorelease();
     return spawn;
 }
 

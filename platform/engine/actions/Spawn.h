@@ -30,6 +30,7 @@ public:
     Spawn* reverse() const override;
 
 private:
+    friend class engine::Creator;
     Spawn() = default;
 
     std::vector<RefPtr<FiniteTimeAction>> actions_;

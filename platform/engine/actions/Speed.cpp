@@ -10,10 +10,9 @@ Speed* Speed::create(ActionInterval* action, float speed) {
         ENGINE_LOGE("Speed", "Speed of a null action: nothing to run");
         return nullptr;
     }
-    auto* wrapper = new Speed();
+    auto* wrapper = engine::create<Speed>();
     wrapper->inner_ = action;
     wrapper->speed_ = speed;
-    wrapper->autorelease();
     return wrapper;
 }
 

@@ -23,6 +23,7 @@ public:
     Speed* reverse() const override;
 
 private:
+    friend class engine::Creator;
     Speed() = default;
     RefPtr<ActionInterval> inner_;
     float speed_ = 1;

@@ -10,11 +10,10 @@ TargetedAction* TargetedAction::create(Node* target, FiniteTimeAction* action) {
         ENGINE_LOGE("TargetedAction", "TargetedAction needs a node and an action");
         return nullptr;
     }
-    auto* targeted = new TargetedAction();
+    auto* targeted = engine::create<TargetedAction>();
     targeted->forcedTarget_ = target;
     targeted->inner_ = action;
     targeted->initWithDuration(action->getDuration());
-    targeted->autorelease();
     return targeted;
 }
 

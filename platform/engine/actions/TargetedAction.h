@@ -22,6 +22,7 @@ public:
     TargetedAction* reverse() const override;
 
 private:
+    friend class engine::Creator;
     TargetedAction() = default;
     RefPtr<Node> forcedTarget_;
     RefPtr<FiniteTimeAction> inner_;

@@ -5,8 +5,7 @@
 namespace engine {
 
 Timeline* Timeline::create() {
-    auto* timeline = new Timeline();
-    timeline->autorelease();
+    auto* timeline = engine::create<Timeline>();
     return timeline;
 }
 

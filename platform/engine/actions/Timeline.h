@@ -55,6 +55,7 @@ public:
     Timeline* clone() const;
 
 private:
+    friend class engine::Creator;
     Timeline() = default;
     void showFrame(int frameIndex, bool arrived);
     void showFrameOn(size_t frame, int frameIndex, bool arrived, bool firstNode);

@@ -16,8 +16,7 @@ constexpr int kMaxFramesPerStep = 100000;
 }  // namespace
 
 TimelineAction* TimelineAction::create() {
-    auto* action = new TimelineAction();
-    action->autorelease();
+    auto* action = engine::create<TimelineAction>();
     return action;
 }
 

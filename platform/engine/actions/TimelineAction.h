@@ -111,6 +111,7 @@ public:
     void step(float dt) override;
 
 protected:
+    friend class engine::Creator;
     TimelineAction() = default;
     // Copies what clone() copies into `to` (subclasses clone through it).
     void copyTimelineTo(TimelineAction* to) const;

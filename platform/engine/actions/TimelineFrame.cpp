@@ -13,12 +13,6 @@ namespace engine {
 
 namespace {
 
-template <typename T>
-T* autoreleased(T* object) {
-    object->autorelease();
-    return object;
-}
-
 float lerp(float from, float to, float percent) {
     return from + (to - from) * percent;
 }
@@ -57,7 +51,7 @@ void TimelineFrame::copyFrameBaseTo(TimelineFrame* frame) const {
 // --- value frames ---
 
 TimelineVisibleFrame* TimelineVisibleFrame::create() {
-    return autoreleased(new TimelineVisibleFrame());
+    return engine::create<TimelineVisibleFrame>();
 }
 
 void TimelineVisibleFrame::onEnter(TimelineFrame* next, int currentFrameIndex) {
@@ -75,7 +69,7 @@ TimelineFrame* TimelineVisibleFrame::clone() const {
 }
 
 TimelinePositionFrame* TimelinePositionFrame::create() {
-    return autoreleased(new TimelinePositionFrame());
+    return engine::create<TimelinePositionFrame>();
 }
 
 void TimelinePositionFrame::onEnter(TimelineFrame* next, int currentFrameIndex) {
@@ -102,7 +96,7 @@ TimelineFrame* TimelinePositionFrame::clone() const {
 }
 
 TimelineScaleFrame* TimelineScaleFrame::create() {
-    return autoreleased(new TimelineScaleFrame());
+    return engine::create<TimelineScaleFrame>();
 }
 
 void TimelineScaleFrame::onEnter(TimelineFrame* next, int currentFrameIndex) {
@@ -129,7 +123,7 @@ TimelineFrame* TimelineScaleFrame::clone() const {
 }
 
 TimelineRotationSkewFrame* TimelineRotationSkewFrame::create() {
-    return autoreleased(new TimelineRotationSkewFrame());
+    return engine::create<TimelineRotationSkewFrame>();
 }
 
 void TimelineRotationSkewFrame::onEnter(TimelineFrame* next, int currentFrameIndex) {
@@ -158,7 +152,7 @@ TimelineFrame* TimelineRotationSkewFrame::clone() const {
 }
 
 TimelineColorFrame* TimelineColorFrame::create() {
-    return autoreleased(new TimelineColorFrame());
+    return engine::create<TimelineColorFrame>();
 }
 
 void TimelineColorFrame::onEnter(TimelineFrame* next, int currentFrameIndex) {
@@ -186,7 +180,7 @@ TimelineFrame* TimelineColorFrame::clone() const {
 }
 
 TimelineAlphaFrame* TimelineAlphaFrame::create() {
-    return autoreleased(new TimelineAlphaFrame());
+    return engine::create<TimelineAlphaFrame>();
 }
 
 void TimelineAlphaFrame::onEnter(TimelineFrame* next, int currentFrameIndex) {
@@ -212,7 +206,7 @@ TimelineFrame* TimelineAlphaFrame::clone() const {
 }
 
 TimelineAnchorPointFrame* TimelineAnchorPointFrame::create() {
-    return autoreleased(new TimelineAnchorPointFrame());
+    return engine::create<TimelineAnchorPointFrame>();
 }
 
 void TimelineAnchorPointFrame::onEnter(TimelineFrame* next, int currentFrameIndex) {
@@ -241,7 +235,7 @@ TimelineFrame* TimelineAnchorPointFrame::clone() const {
 // --- discrete frames ---
 
 TimelineZOrderFrame* TimelineZOrderFrame::create() {
-    return autoreleased(new TimelineZOrderFrame());
+    return engine::create<TimelineZOrderFrame>();
 }
 
 void TimelineZOrderFrame::onEnter(TimelineFrame* next, int currentFrameIndex) {
@@ -259,7 +253,7 @@ TimelineFrame* TimelineZOrderFrame::clone() const {
 }
 
 TimelineTextureFrame* TimelineTextureFrame::create() {
-    return autoreleased(new TimelineTextureFrame());
+    return engine::create<TimelineTextureFrame>();
 }
 
 void TimelineTextureFrame::onEnter(TimelineFrame* next, int currentFrameIndex) {
@@ -283,7 +277,7 @@ TimelineFrame* TimelineTextureFrame::clone() const {
 }
 
 TimelineEventFrame* TimelineEventFrame::create() {
-    return autoreleased(new TimelineEventFrame());
+    return engine::create<TimelineEventFrame>();
 }
 
 void TimelineEventFrame::onEnter(TimelineFrame* next, int currentFrameIndex) {
@@ -304,7 +298,7 @@ TimelineFrame* TimelineEventFrame::clone() const {
 }
 
 TimelineInnerActionFrame* TimelineInnerActionFrame::create() {
-    return autoreleased(new TimelineInnerActionFrame());
+    return engine::create<TimelineInnerActionFrame>();
 }
 
 void TimelineInnerActionFrame::setAnimationName(const std::string& name) {

@@ -9,33 +9,40 @@ namespace {
 constexpr uint64_t kMultiplier = 0x5DEECE66DULL;
 constexpr uint64_t kIncrement = 0xB;
 constexpr uint64_t kMask = (1ULL << 48) - 1;
-// The low 16 bits that srand48 puts under the seed, and the state before any seed.
+// The low 16 bits that srand48 puts under the seed.
 constexpr uint64_t kSeedLow = 0x330E;
-constexpr uint64_t kUnseeded = 0x1234ABCD330EULL;
 
-struct State {
+struct Shared {
     std::mutex mutex;
-    uint64_t x = kUnseeded;
+    Random::Stream stream;
 };
 
-State& state() {
-    static State s;
+Shared& shared() {
+    static Shared s;
     return s;
 }
 
 }  // namespace
 
+void Random::Stream::seed(long value) {
+    state_ = ((static_cast<uint64_t>(value) << 16) | kSeedLow) & kMask;
+}
+
+long Random::Stream::next() {
+    state_ = (kMultiplier * state_ + kIncrement) & kMask;
+    return static_cast<long>(state_ >> 17);
+}
+
 void Random::seed(long value) {
-    State& s = state();
+    Shared& s = shared();
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.x = ((static_cast<uint64_t>(value) << 16) | kSeedLow) & kMask;
+    s.stream.seed(value);
 }
 
 long Random::next() {
-    State& s = state();
+    Shared& s = shared();
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.x = (kMultiplier * s.x + kIncrement) & kMask;
-    return static_cast<long>(s.x >> 17);
+    return s.stream.next();
 }
 
 }  // namespace engine

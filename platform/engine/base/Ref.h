@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -17,6 +19,8 @@ public:
     void release();
     Ref* autorelease();
     unsigned getReferenceCount() const { return referenceCount_; }
+    // What create<T>() calls for a class with no set-up of its own.
+    bool init() { return true; }
 
 protected:
     Ref() = default;
@@ -24,6 +28,47 @@ protected:
 private:
     unsigned referenceCount_ = 1;
 };
+
+// Builds objects for create(). A class whose constructor or init is not public names it a friend:
+// `friend class engine::Creator;` (qualified, so a class in a nested namespace finds it).
+class Creator {
+    template <typename... Args>
+    struct LeadsWithInitializer : std::false_type {};
+    template <typename T, typename F, typename... Rest>
+    struct LeadsWithInitializer<T, F, Rest...> : std::is_invocable_r<bool, F, T&, Rest...> {};
+
+    template <typename T, typename F, typename... Rest>
+    static bool runInitializer(T& object, F&& initializer, Rest&&... rest) {
+        return std::invoke(std::forward<F>(initializer), object, std::forward<Rest>(rest)...);
+    }
+
+public:
+    template <typename T, typename... Args>
+    static T* make(Args&&... args) {
+        T* object = new T();
+        bool ok = false;
+        if constexpr (LeadsWithInitializer<T, Args...>::value) {
+            ok = runInitializer(*object, std::forward<Args>(args)...);
+        } else {
+            ok = object->init(std::forward<Args>(args)...);
+        }
+        if (!ok) {
+            // Never handed out, so nothing else holds it.
+            delete object;
+            return nullptr;
+        }
+        object->autorelease();
+        return object;
+    }
+};
+
+// The one way to make a Ref: new T, init(args...), autorelease. Null, with the half-built object
+// deleted, when init fails. An initializer of another name goes first, as a member function or a
+// lambda taking T&: create<Sprite>(&Sprite::initWithSpriteFrame, frame).
+template <typename T, typename... Args>
+T* create(Args&&... args) {
+    return Creator::make<T>(std::forward<Args>(args)...);
+}
 
 // Holds one reference for as long as it lives; for members and locals that own a Ref.
 template <typename T>

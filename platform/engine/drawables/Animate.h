@@ -28,6 +28,7 @@ public:
     Animate* reverse() const override;  // the frames backwards
 
 private:
+    friend class engine::Creator;
     Animate() = default;
     bool initWithAnimation(Animation* animation);
 

@@ -8,8 +8,7 @@
 namespace engine {
 
 Animation* Animation::create() {
-    auto* animation = new Animation();
-    animation->autorelease();
+    auto* animation = engine::create<Animation>();
     return animation;
 }
 

@@ -43,6 +43,7 @@ public:
     Animation* clone() const;
 
 private:
+    friend class engine::Creator;
     Animation() = default;
 
     std::vector<RefPtr<AnimationFrame>> frames_;

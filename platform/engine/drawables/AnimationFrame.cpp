@@ -9,11 +9,10 @@ AnimationFrame* AnimationFrame::create(SpriteFrame* spriteFrame, float delayUnit
     if (spriteFrame == nullptr) {
         return nullptr;
     }
-    auto* frame = new AnimationFrame();
+    auto* frame = engine::create<AnimationFrame>();
     frame->spriteFrame_ = spriteFrame;
     frame->delayUnits_ = delayUnits > 0 ? delayUnits : 0;
     frame->userInfo_ = userInfo;
-    frame->autorelease();
     return frame;
 }
 

@@ -23,6 +23,7 @@ public:
     AnimationFrame* clone() const;
 
 private:
+    friend class engine::Creator;
     AnimationFrame() = default;
 
     RefPtr<SpriteFrame> spriteFrame_;

@@ -77,13 +77,7 @@ BMFontConfiguration* BMFontConfiguration::create(const std::string& fntPath) {
 
 BMFontConfiguration* BMFontConfiguration::createWithString(const std::string& text,
                                                            const std::string& folder) {
-    auto* config = new BMFontConfiguration();
-    if (!config->parse(text, folder)) {
-        delete config;
-        return nullptr;
-    }
-    config->autorelease();
-    return config;
+    return engine::create<BMFontConfiguration>(&BMFontConfiguration::parse, text, folder);
 }
 
 bool BMFontConfiguration::parse(const std::string& text, const std::string& folder) {

@@ -39,6 +39,7 @@ public:
     float getKerning(char32_t left, char32_t right) const;
 
 private:
+    friend class engine::Creator;
     BMFontConfiguration() = default;
     bool parse(const std::string& text, const std::string& folder);
 

@@ -11,10 +11,8 @@ ClippingRectangleNode* ClippingRectangleNode::create() {
 }
 
 ClippingRectangleNode* ClippingRectangleNode::create(const Rect& clippingRegion) {
-    auto* node = new ClippingRectangleNode();
-    node->init();
+    auto* node = engine::create<ClippingRectangleNode>();
     node->clippingRegion_ = clippingRegion;
-    node->autorelease();
     return node;
 }
 

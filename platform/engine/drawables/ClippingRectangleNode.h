@@ -20,6 +20,7 @@ public:
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
 
 protected:
+    friend class engine::Creator;
     ClippingRectangleNode() = default;
 
     Rect clippingRegion_;

@@ -35,15 +35,13 @@ FontAtlas* FontAtlas::create(std::vector<RefPtr<FontFreeType>> fonts, FontAtlas*
     if (fonts.empty()) {
         return nullptr;
     }
-    auto* atlas = new FontAtlas();
+    auto* atlas = engine::create<FontAtlas>();
     atlas->fonts_ = std::move(fonts);
     if (sharePagesWith != nullptr) {
         atlas->pages_ = sharePagesWith->pages_;
     } else {
-        atlas->pages_ = new PageSet();
-        atlas->pages_->release();  // the RefPtr holds the only reference
+        atlas->pages_ = engine::create<PageSet>();
     }
-    atlas->autorelease();
     return atlas;
 }
 

@@ -64,6 +64,7 @@ public:
     Texture2D* getTexture(size_t page);
 
 private:
+    friend class engine::Creator;
     FontAtlas() = default;
     struct Page;
     class PageSet;

@@ -81,13 +81,7 @@ struct FontFreeType::Impl {
 };
 
 FontFreeType* FontFreeType::create(const std::string& fontPath, float size, int outlineSize) {
-    auto* font = new FontFreeType();
-    if (!font->init(fontPath, size, outlineSize)) {
-        delete font;
-        return nullptr;
-    }
-    font->autorelease();
-    return font;
+    return engine::create<FontFreeType>(fontPath, size, outlineSize);
 }
 
 FontFreeType::~FontFreeType() = default;

@@ -55,6 +55,7 @@ public:
     static GlyphBitmap dilate(const GlyphBitmap& in, int radius);
 
 private:
+    friend class engine::Creator;
     FontFreeType() = default;
     bool init(const std::string& fontPath, float size, int outlineSize);
 

@@ -73,13 +73,7 @@ Label::Label() = default;
 Label::~Label() = default;
 
 Label* Label::create() {
-    auto* label = new Label();
-    if (!label->init()) {
-        delete label;
-        return nullptr;
-    }
-    label->autorelease();
-    return label;
+    return engine::create<Label>();
 }
 
 bool Label::init() {

@@ -131,6 +131,7 @@ public:
     const LabelLayout::Result& getLayout() const { return layout_; }
 
 protected:
+    friend class engine::Creator;
     Label();
     ~Label() override;
     void updateColor() override;

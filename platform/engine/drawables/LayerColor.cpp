@@ -6,24 +6,16 @@
 namespace engine {
 
 LayerColor* LayerColor::create() {
-    auto* layer = new LayerColor();
-    layer->init();
-    layer->autorelease();
-    return layer;
+    return engine::create<LayerColor>();
 }
 
 LayerColor* LayerColor::create(const Color4B& color) {
-    auto* layer = new LayerColor();
-    layer->initWithColor(color);
-    layer->autorelease();
-    return layer;
+    return engine::create<LayerColor>([&](LayerColor& l) { return l.initWithColor(color); });
 }
 
 LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
-    auto* layer = new LayerColor();
-    layer->initWithColor(color, width, height);
-    layer->autorelease();
-    return layer;
+    return engine::create<LayerColor>(
+        [&](LayerColor& l) { return l.initWithColor(color, width, height); });
 }
 
 bool LayerColor::init() {

@@ -32,6 +32,7 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
 protected:
+    friend class engine::Creator;
     LayerColor() = default;
     void updateColor() override;
     void updatePositions();

@@ -13,24 +13,17 @@ Color4B mix(const Color4F& from, const Color4F& to, float t) {
 }  // namespace
 
 LayerGradient* LayerGradient::create() {
-    auto* layer = new LayerGradient();
-    layer->init();
-    layer->autorelease();
-    return layer;
+    return engine::create<LayerGradient>();
 }
 
 LayerGradient* LayerGradient::create(const Color4B& start, const Color4B& end) {
-    auto* layer = new LayerGradient();
-    layer->initWithColor(start, end);
-    layer->autorelease();
-    return layer;
+    return engine::create<LayerGradient>(
+        [&](LayerGradient& l) { return l.initWithColor(start, end); });
 }
 
 LayerGradient* LayerGradient::create(const Color4B& start, const Color4B& end, const Vec2& vector) {
-    auto* layer = new LayerGradient();
-    layer->initWithColor(start, end, vector);
-    layer->autorelease();
-    return layer;
+    return engine::create<LayerGradient>(
+        [&](LayerGradient& l) { return l.initWithColor(start, end, vector); });
 }
 
 bool LayerGradient::init() {

@@ -33,6 +33,7 @@ public:
     bool isCompressedInterpolation() const { return compressed_; }
 
 protected:
+    friend class engine::Creator;
     LayerGradient() = default;
     void updateColor() override;
 

@@ -83,34 +83,16 @@ void ParticleSystem::setDefaultSeed(uint32_t seed) {
 }
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
-    auto* system = new ParticleSystem();
-    if (!system->initWithFile(plistFile)) {
-        delete system;
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
+    return engine::create<ParticleSystem>(&ParticleSystem::initWithFile, plistFile);
 }
 
 ParticleSystem* ParticleSystem::createWithValueMap(const ValueMap& map, const std::string& folder) {
-    auto* system = new ParticleSystem();
-    if (!system->initWithValueMap(map, folder)) {
-        delete system;
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
+    return engine::create<ParticleSystem>(&ParticleSystem::initWithValueMap, map, folder);
 }
 
 ParticleSystem* ParticleSystem::createWithConfig(const ParticleSystemConfig& config,
                                                  Texture2D* texture) {
-    auto* system = new ParticleSystem();
-    if (!system->initWithConfig(config, texture)) {
-        delete system;
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
+    return engine::create<ParticleSystem>(&ParticleSystem::initWithConfig, config, texture);
 }
 
 bool ParticleSystem::initWithFile(const std::string& plistFile) {

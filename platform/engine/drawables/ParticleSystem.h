@@ -75,6 +75,7 @@ public:
     const std::vector<Quad>& buildQuads();
 
 protected:
+    friend class engine::Creator;
     ParticleSystem();
     ~ParticleSystem() override;
 

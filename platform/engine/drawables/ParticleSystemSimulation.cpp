@@ -17,17 +17,18 @@ float clamp01(float v) {
 
 ParticleSystemSimulation::ParticleSystemSimulation(const ParticleSystemConfig& config,
                                                    uint32_t seed)
-    : config_(config), random_(seed) {
+    : config_(config), random_(static_cast<long>(seed)) {
     particles_.reserve(static_cast<size_t>(std::max(0, config_.maxParticles)));
 }
 
 void ParticleSystemSimulation::setSeed(uint32_t seed) {
-    random_.seed(seed);
+    random_.seed(static_cast<long>(seed));
 }
 
 float ParticleSystemSimulation::random11() {
-    // mt19937's output is fixed by the standard; the distributions of <random> are not.
-    return static_cast<float>(static_cast<double>(random_()) / 4294967295.0 * 2.0 - 1.0);
+    // By hand: the distributions of <random> differ between standard libraries.
+    constexpr double kLargest = 2147483647.0;  // the largest draw
+    return static_cast<float>(static_cast<double>(random_.next()) / kLargest * 2.0 - 1.0);
 }
 
 void ParticleSystemSimulation::stop() {

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "engine/base/Color.h"
 #include "engine/base/Geometry.h"
+#include "engine/base/Random.h"
 #include "engine/drawables/ParticleSystemConfig.h"
 
 namespace engine {
@@ -56,7 +56,7 @@ private:
     void step(Particle& p, float dt) const;
 
     ParticleSystemConfig config_;
-    std::mt19937 random_;
+    Random::Stream random_;
     std::vector<Particle> particles_;
     bool active_ = true;
     float elapsed_ = 0;

@@ -54,20 +54,10 @@ Vertex mix(const Vertex& a, const Vertex& b, float t) {
 }  // namespace
 
 ProgressTimer* ProgressTimer::create(Sprite* sprite) {
-    auto* timer = new ProgressTimer();
-    if (!timer->initWithSprite(sprite)) {
-        delete timer;
-        return nullptr;
-    }
-    timer->autorelease();
-    return timer;
+    return engine::create<ProgressTimer>(&ProgressTimer::initWithSprite, sprite);
 }
 
-ProgressTimer::~ProgressTimer() {
-    if (sprite_ != nullptr) {
-        sprite_->release();
-    }
-}
+ProgressTimer::~ProgressTimer() = default;
 
 bool ProgressTimer::initWithSprite(Sprite* sprite) {
     if (sprite == nullptr || !Node::init()) {
@@ -81,12 +71,6 @@ bool ProgressTimer::initWithSprite(Sprite* sprite) {
 void ProgressTimer::setSprite(Sprite* sprite) {
     if (sprite == sprite_) {
         return;
-    }
-    if (sprite != nullptr) {
-        sprite->retain();
-    }
-    if (sprite_ != nullptr) {
-        sprite_->release();
     }
     sprite_ = sprite;
     setContentSize(sprite_ ? sprite_->getContentSize() : Size::ZERO);

@@ -47,6 +47,7 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
 protected:
+    friend class engine::Creator;
     ProgressTimer() = default;
     ~ProgressTimer() override;
     void updateColor() override { dirty_ = true; }
@@ -55,7 +56,7 @@ private:
     void rebuild();
     Vertex vertexAt(const Vec2& normalised) const;
 
-    Sprite* sprite_ = nullptr;  // retained
+    RefPtr<Sprite> sprite_;
     Type type_ = Type::RADIAL;
     float percentage_ = 0;
     Vec2 midpoint_{0.5f, 0.5f};

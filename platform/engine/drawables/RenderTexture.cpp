@@ -25,13 +25,7 @@ Renderer* renderer() {
 }  // namespace
 
 RenderTexture* RenderTexture::create(int width, int height) {
-    auto* rt = new RenderTexture();
-    if (!rt->initWithSize(width, height)) {
-        delete rt;
-        return nullptr;
-    }
-    rt->autorelease();
-    return rt;
+    return engine::create<RenderTexture>(&RenderTexture::initWithSize, width, height);
 }
 
 RenderTexture::~RenderTexture() {

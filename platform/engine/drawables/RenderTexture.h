@@ -53,6 +53,7 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
 protected:
+    friend class engine::Creator;
     RenderTexture() = default;
     ~RenderTexture() override;
     bool initWithSize(int width, int height);

@@ -14,16 +14,6 @@ namespace {
 
 constexpr const char* TAG = "Scale9Sprite";
 
-template <typename Init>
-Scale9Sprite* createWith(Scale9Sprite* sprite, Init init) {
-    if (!init(sprite)) {
-        delete sprite;
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
-}
-
 // Splits `total` destination length into start / middle / end parts for source caps `a` and `b`:
 // caps keep their size while they fit, and shrink in proportion when they do not.
 void splitLength(float total, float a, float b, float out[3]) {
@@ -41,34 +31,33 @@ void splitLength(float total, float a, float b, float out[3]) {
 }  // namespace
 
 Scale9Sprite* Scale9Sprite::create() {
-    return createWith(new Scale9Sprite(), [](Scale9Sprite* s) { return s->init(); });
+    return engine::create<Scale9Sprite>();
 }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file) {
-    return createWith(new Scale9Sprite(), [&](Scale9Sprite* s) { return s->initWithFile(file); });
+    return engine::create<Scale9Sprite>([&](Scale9Sprite& s) { return s.initWithFile(file); });
 }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& rect,
                                    const Rect& capInsets) {
-    return createWith(new Scale9Sprite(),
-                      [&](Scale9Sprite* s) { return s->initWithFile(file, rect, capInsets); });
+    return engine::create<Scale9Sprite>(
+        [&](Scale9Sprite& s) { return s.initWithFile(file, rect, capInsets); });
 }
 
 Scale9Sprite* Scale9Sprite::create(const Rect& capInsets, const std::string& file) {
-    return createWith(new Scale9Sprite(), [&](Scale9Sprite* s) {
-        return s->initWithFile(file, Rect::ZERO, capInsets);
-    });
+    return engine::create<Scale9Sprite>(
+        [&](Scale9Sprite& s) { return s.initWithFile(file, Rect::ZERO, capInsets); });
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
-    return createWith(new Scale9Sprite(),
-                      [&](Scale9Sprite* s) { return s->initWithSpriteFrame(frame, capInsets); });
+    return engine::create<Scale9Sprite>(
+        [&](Scale9Sprite& s) { return s.initWithSpriteFrame(frame, capInsets); });
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name,
                                                       const Rect& capInsets) {
-    return createWith(new Scale9Sprite(),
-                      [&](Scale9Sprite* s) { return s->initWithSpriteFrameName(name, capInsets); });
+    return engine::create<Scale9Sprite>(
+        [&](Scale9Sprite& s) { return s.initWithSpriteFrameName(name, capInsets); });
 }
 
 bool Scale9Sprite::init() {

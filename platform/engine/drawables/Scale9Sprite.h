@@ -81,6 +81,7 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
 protected:
+    friend class engine::Creator;
     Scale9Sprite() = default;
     void updateColor() override;
     void rebuildQuads();

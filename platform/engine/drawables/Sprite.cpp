@@ -14,67 +14,39 @@ namespace {
 
 constexpr const char* TAG = "Sprite";
 
-template <typename T>
-void assignRetained(T*& slot, T* value) {
-    if (value != nullptr) {
-        value->retain();
-    }
-    if (slot != nullptr) {
-        slot->release();
-    }
-    slot = value;
-}
-
 }  // namespace
 
 Sprite* Sprite::create() {
-    auto* s = new Sprite();
-    return finishCreate(s, s->init());
+    return engine::create<Sprite>();
 }
 
 Sprite* Sprite::create(const std::string& filename) {
-    auto* s = new Sprite();
-    return finishCreate(s, s->initWithFile(filename));
+    return engine::create<Sprite>([&](Sprite& s) { return s.initWithFile(filename); });
 }
 
 Sprite* Sprite::create(const std::string& filename, const Rect& rect) {
-    auto* s = new Sprite();
-    return finishCreate(s, s->initWithFile(filename, rect));
+    return engine::create<Sprite>([&](Sprite& s) { return s.initWithFile(filename, rect); });
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
-    auto* s = new Sprite();
-    return finishCreate(s, s->initWithTexture(texture));
+    return engine::create<Sprite>([&](Sprite& s) { return s.initWithTexture(texture); });
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
-    auto* s = new Sprite();
-    return finishCreate(s, s->initWithTexture(texture, rect, rotated));
+    return engine::create<Sprite>(
+        [&](Sprite& s) { return s.initWithTexture(texture, rect, rotated); });
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
-    auto* s = new Sprite();
-    return finishCreate(s, s->initWithSpriteFrame(frame));
+    return engine::create<Sprite>([&](Sprite& s) { return s.initWithSpriteFrame(frame); });
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
-    auto* s = new Sprite();
-    return finishCreate(s, s->initWithSpriteFrameName(name));
+    return engine::create<Sprite>([&](Sprite& s) { return s.initWithSpriteFrameName(name); });
 }
 
-Sprite* Sprite::finishCreate(Sprite* sprite, bool ok) {
-    if (!ok) {
-        delete sprite;
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
-}
-
-Sprite::~Sprite() {
-    assignRetained(texture_, static_cast<Texture2D*>(nullptr));
-    assignRetained(program_, static_cast<Program*>(nullptr));
-}
+Sprite::Sprite() = default;
+Sprite::~Sprite() = default;
 
 bool Sprite::init() {
     return initWithTexture(nullptr, Rect(), false);
@@ -117,7 +89,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
     setAnchorPoint(Vec2(0.5f, 0.5f));
     flippedX_ = flippedY_ = false;
     unflippedOffset_ = Vec2();
-    assignRetained(texture_, texture);
+    texture_ = texture;
     updateBlendFromTexture();
     setTextureRect(rect, rotated, rect.size);
     return true;
@@ -156,7 +128,7 @@ void Sprite::setTexture(Texture2D* texture) {
     }
     bool sameSize = texture != nullptr && texture_ != nullptr &&
                     texture->getContentSize() == texture_->getContentSize();
-    assignRetained(texture_, texture);
+    texture_ = texture;
     updateBlendFromTexture();
     if (!sameSize) {
         Rect rect;
@@ -201,7 +173,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
         return;
     }
     if (frame->getTexture() != texture_) {
-        assignRetained(texture_, frame->getTexture());
+        texture_ = frame->getTexture();
         updateBlendFromTexture();
     }
     unflippedOffset_ = frame->getOffset();
@@ -242,7 +214,7 @@ void Sprite::setFlippedY(bool flipped) {
 }
 
 void Sprite::setProgram(Program* program) {
-    assignRetained(program_, program);
+    program_ = program;
 }
 
 void Sprite::setOpacityModifyRGB(bool modify) {

@@ -78,18 +78,17 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
 protected:
-    Sprite() = default;
+    friend class engine::Creator;
+    Sprite();
     ~Sprite() override;
-    // Autoreleases a newly made sprite whose init succeeded, deletes it otherwise.
-    static Sprite* finishCreate(Sprite* sprite, bool ok);
 
     void updateColor() override;
     void updateBlendFromTexture();
     void updateQuadPositions();
     void updateQuadTexCoords();
 
-    Texture2D* texture_ = nullptr;  // retained
-    Program* program_ = nullptr;    // retained
+    RefPtr<Texture2D> texture_;
+    RefPtr<Program> program_;
     BlendFunc blend_ = BlendFunc::ALPHA_PREMULTIPLIED;
     Rect rect_;
     bool rectRotated_ = false;

@@ -6,13 +6,7 @@
 namespace engine {
 
 TMXLayer* TMXLayer::create(const TMXMapInfo& map, const TMXLayerInfo& layer) {
-    auto* node = new TMXLayer();
-    if (!node->initWithInfo(map, layer)) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return engine::create<TMXLayer>(&TMXLayer::initWithInfo, map, layer);
 }
 
 bool TMXLayer::initWithInfo(const TMXMapInfo& map, const TMXLayerInfo& layer) {

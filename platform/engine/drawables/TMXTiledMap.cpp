@@ -8,23 +8,11 @@ TMXTiledMap::TMXTiledMap() = default;
 TMXTiledMap::~TMXTiledMap() = default;
 
 TMXTiledMap* TMXTiledMap::create(const std::string& tmxFile) {
-    auto* map = new TMXTiledMap();
-    if (!map->initWithTMXFile(tmxFile)) {
-        delete map;
-        return nullptr;
-    }
-    map->autorelease();
-    return map;
+    return engine::create<TMXTiledMap>(&TMXTiledMap::initWithTMXFile, tmxFile);
 }
 
 TMXTiledMap* TMXTiledMap::createWithXML(const std::string& xml, const std::string& resourcePath) {
-    auto* map = new TMXTiledMap();
-    if (!map->initWithXML(xml, resourcePath)) {
-        delete map;
-        return nullptr;
-    }
-    map->autorelease();
-    return map;
+    return engine::create<TMXTiledMap>(&TMXTiledMap::initWithXML, xml, resourcePath);
 }
 
 bool TMXTiledMap::initWithTMXFile(const std::string& tmxFile) {

@@ -29,6 +29,7 @@ public:
     const TMXMapInfo& getMapInfo() const { return *info_; }
 
 protected:
+    friend class engine::Creator;
     TMXTiledMap();
     ~TMXTiledMap() override;
 

@@ -9,8 +9,7 @@ const EventListener::ListenerID EventListenerKeyboard::LISTENER_ID = "__keyboard
 EventListenerKeyboard::EventListenerKeyboard() : EventListener(Type::KEYBOARD, LISTENER_ID) {}
 
 EventListenerKeyboard* EventListenerKeyboard::create() {
-    auto* listener = new EventListenerKeyboard();
-    listener->autorelease();
+    auto* listener = engine::create<EventListenerKeyboard>();
     return listener;
 }
 

@@ -20,6 +20,7 @@ public:
     EventListenerKeyboard* clone() const override;
 
 protected:
+    friend class engine::Creator;
     EventListenerKeyboard();
 };
 

@@ -10,8 +10,7 @@ EventListenerTouchAllAtOnce::EventListenerTouchAllAtOnce()
     : EventListener(Type::TOUCH_ALL_AT_ONCE, LISTENER_ID) {}
 
 EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create() {
-    auto* listener = new EventListenerTouchAllAtOnce();
-    listener->autorelease();
+    auto* listener = engine::create<EventListenerTouchAllAtOnce>();
     return listener;
 }
 

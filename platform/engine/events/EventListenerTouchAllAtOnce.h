@@ -26,6 +26,7 @@ public:
     EventListenerTouchAllAtOnce* clone() const override;
 
 protected:
+    friend class engine::Creator;
     EventListenerTouchAllAtOnce();
 };
 

@@ -10,8 +10,7 @@ EventListenerTouchOneByOne::EventListenerTouchOneByOne()
     : EventListener(Type::TOUCH_ONE_BY_ONE, LISTENER_ID) {}
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
-    auto* listener = new EventListenerTouchOneByOne();
-    listener->autorelease();
+    auto* listener = engine::create<EventListenerTouchOneByOne>();
     return listener;
 }
 

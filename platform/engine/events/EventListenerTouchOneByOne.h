@@ -30,6 +30,7 @@ public:
     EventListenerTouchOneByOne* clone() const override;
 
 protected:
+    friend class engine::Creator;
     EventListenerTouchOneByOne();
 
 private:

@@ -5,8 +5,7 @@
 namespace engine {
 
 Touch* Touch::create() {
-    auto* touch = new Touch();
-    touch->autorelease();
+    auto* touch = engine::create<Touch>();
     return touch;
 }
 

@@ -3,8 +3,7 @@
 namespace engine {
 
 HttpRequest* HttpRequest::create() {
-    auto* request = new HttpRequest();
-    request->autorelease();
+    auto* request = engine::create<HttpRequest>();
     return request;
 }
 

@@ -68,6 +68,7 @@ public:
     static const char* typeName(Type type);
 
 private:
+    friend class engine::Creator;
     HttpRequest() = default;
 
     Type type_ = Type::GET;

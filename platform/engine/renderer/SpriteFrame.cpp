@@ -24,29 +24,18 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
 
 SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated,
                                             const Vec2& offset, const Size& originalSize) {
-    auto* frame = new SpriteFrame();
+    auto* frame = engine::create<SpriteFrame>();
     frame->setTexture(texture);
     frame->rect_ = rect;
     frame->rotated_ = rotated;
     frame->offset_ = offset;
     frame->originalSize_ = originalSize;
-    frame->autorelease();
     return frame;
 }
 
-SpriteFrame::~SpriteFrame() {
-    if (texture_ != nullptr) {
-        texture_->release();
-    }
-}
+SpriteFrame::~SpriteFrame() = default;
 
 void SpriteFrame::setTexture(Texture2D* texture) {
-    if (texture != nullptr) {
-        texture->retain();
-    }
-    if (texture_ != nullptr) {
-        texture_->release();
-    }
     texture_ = texture;
 }
 

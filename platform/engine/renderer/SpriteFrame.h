@@ -40,9 +40,10 @@ public:
     const Size& getOriginalSizeInPixels() const { return originalSize_; }
 
 private:
+    friend class engine::Creator;
     SpriteFrame() = default;
 
-    Texture2D* texture_ = nullptr;  // retained
+    RefPtr<Texture2D> texture_;
     Rect rect_;
     bool rotated_ = false;
     Vec2 offset_;

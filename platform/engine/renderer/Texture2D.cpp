@@ -16,34 +16,17 @@ constexpr int MAX_SIDE = 16384;
 }  // namespace
 
 Texture2D* Texture2D::createWithImage(const Image& image) {
-    auto* texture = new Texture2D();
-    if (!texture->initWithImage(image)) {
-        delete texture;
-        return nullptr;
-    }
-    texture->autorelease();
-    return texture;
+    return engine::create<Texture2D>([&](Texture2D& t) { return t.initWithImage(image); });
 }
 
 Texture2D* Texture2D::createWithImage(Image&& image) {
-    auto* texture = new Texture2D();
-    if (!texture->initWithImage(std::move(image))) {
-        delete texture;
-        return nullptr;
-    }
-    texture->autorelease();
-    return texture;
+    return engine::create<Texture2D>(
+        [&](Texture2D& t) { return t.initWithImage(std::move(image)); });
 }
 
 Texture2D* Texture2D::createWithData(const uint8_t* rgba, int width, int height,
                                      bool premultiplied) {
-    auto* texture = new Texture2D();
-    if (!texture->initWithData(rgba, width, height, premultiplied)) {
-        delete texture;
-        return nullptr;
-    }
-    texture->autorelease();
-    return texture;
+    return engine::create<Texture2D>(&Texture2D::initWithData, rgba, width, height, premultiplied);
 }
 
 Texture2D* Texture2D::createRenderTarget(int width, int height) {
@@ -51,12 +34,11 @@ Texture2D* Texture2D::createRenderTarget(int width, int height) {
         ENGINE_LOGW(TAG, "bad render target size %dx%d", width, height);
         return nullptr;
     }
-    auto* texture = new Texture2D();
+    auto* texture = engine::create<Texture2D>();
     texture->width_ = width;
     texture->height_ = height;
     texture->premultiplied_ = true;
     texture->renderTarget_ = true;
-    texture->autorelease();
     return texture;
 }
 

@@ -74,6 +74,7 @@ public:
     DeviceHandle& deviceHandle() { return handle_; }
 
 private:
+    friend class engine::Creator;
     Texture2D() = default;
     void setLinearFilter(bool linear);
     void releaseDeviceData();

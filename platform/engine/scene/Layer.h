@@ -11,6 +11,7 @@ public:
     bool init() override;
 
 protected:
+    friend class engine::Creator;
     Layer() = default;
 };
 

@@ -60,13 +60,7 @@ Node::~Node() {
 }
 
 Node* Node::create() {
-    Node* node = new Node();
-    if (!node->init()) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return engine::create<Node>();
 }
 
 bool Node::init() {

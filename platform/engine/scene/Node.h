@@ -226,6 +226,7 @@ public:
     EventDispatcher* getEventDispatcher() const { return eventDispatcher_; }
 
 protected:
+    friend class engine::Creator;
     Node();
     ~Node() override;
 

@@ -12,6 +12,7 @@ public:
     bool init() override;
 
 protected:
+    friend class engine::Creator;
     Scene() = default;
 };
 

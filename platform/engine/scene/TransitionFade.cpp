@@ -22,13 +22,8 @@ void TransitionFade::setOverlayFactory(OverlayFactory factory) {
 }
 
 TransitionFade* TransitionFade::create(float duration, Scene* scene, const Color3B& color) {
-    auto* transition = new TransitionFade();
-    if (!transition->initWithDuration(duration, scene, color)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->autorelease();
-    return transition;
+    return engine::create<TransitionFade>(&TransitionFade::initWithDuration, duration, scene,
+                                          color);
 }
 
 bool TransitionFade::initWithDuration(float duration, Scene* scene, const Color3B& color) {

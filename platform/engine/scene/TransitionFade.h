@@ -27,6 +27,7 @@ public:
     static void setOverlayFactory(OverlayFactory factory);
 
 protected:
+    friend class engine::Creator;
     TransitionFade() = default;
 
 private:

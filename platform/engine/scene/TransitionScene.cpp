@@ -11,14 +11,7 @@ constexpr const char* kSetNewSceneKey = "TransitionScene::setNewScene";
 
 }  // namespace
 
-TransitionScene::~TransitionScene() {
-    if (inScene_ != nullptr) {
-        inScene_->release();
-    }
-    if (outScene_ != nullptr) {
-        outScene_->release();
-    }
-}
+TransitionScene::~TransitionScene() = default;
 
 bool TransitionScene::initWithDuration(float duration, Scene* inScene) {
     if (inScene == nullptr || !Scene::init()) {
@@ -27,10 +20,8 @@ bool TransitionScene::initWithDuration(float duration, Scene* inScene) {
     }
     duration_ = duration > 0 ? duration : 0;
     inScene_ = inScene;
-    inScene_->retain();
     Scene* running = Director::getInstance()->getRunningScene();
     outScene_ = running != nullptr ? running : Scene::create();
-    outScene_->retain();
     if (outScene_ == inScene_) {
         ENGINE_LOGE("TransitionScene", "in and out scene are the same");
         return false;

@@ -40,8 +40,8 @@ private:
     void setNewScene();
 
     float duration_ = 0;
-    Scene* inScene_ = nullptr;
-    Scene* outScene_ = nullptr;
+    RefPtr<Scene> inScene_;
+    RefPtr<Scene> outScene_;
 };
 
 }  // namespace engine

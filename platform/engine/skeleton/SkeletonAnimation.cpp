@@ -50,36 +50,20 @@ SkeletonAnimation::~SkeletonAnimation() {
 }
 
 SkeletonAnimation* SkeletonAnimation::createWithData(SkeletonData* data) {
-    auto* node = new SkeletonAnimation();
-    if (!node->initWithData(data)) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return engine::create<SkeletonAnimation>(&SkeletonAnimation::initWithData, data);
 }
 
 SkeletonAnimation* SkeletonAnimation::createWithJsonFile(const std::string& skeletonFile,
                                                          Atlas* atlas, float scale) {
-    auto* node = new SkeletonAnimation();
-    if (!node->initWithJsonFile(skeletonFile, atlas, scale)) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return engine::create<SkeletonAnimation>(
+        [&](SkeletonAnimation& n) { return n.initWithJsonFile(skeletonFile, atlas, scale); });
 }
 
 SkeletonAnimation* SkeletonAnimation::createWithJsonFile(const std::string& skeletonFile,
                                                          const std::string& atlasFile,
                                                          float scale) {
-    auto* node = new SkeletonAnimation();
-    if (!node->initWithJsonFile(skeletonFile, atlasFile, scale)) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return engine::create<SkeletonAnimation>(
+        [&](SkeletonAnimation& n) { return n.initWithJsonFile(skeletonFile, atlasFile, scale); });
 }
 
 bool SkeletonAnimation::initWithData(SkeletonData* data) {

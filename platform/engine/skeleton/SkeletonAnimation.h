@@ -103,6 +103,7 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
 protected:
+    friend class engine::Creator;
     SkeletonAnimation();
     ~SkeletonAnimation() override;
 

@@ -2,6 +2,7 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
+#include "engine/base/Random.h"
 #include "engine/data/FileUtils.h"
 #include "engine/drawables/ParticleSystem.h"
 #include "engine/renderer/Renderer.h"
@@ -214,4 +215,20 @@ TEST_F(ParticleSystemTest, ShippedEffectsLoadAndFinish) {
     if (checked == 0)
         GTEST_SKIP() << "no particle assets";
     EXPECT_TRUE(logged_.empty()) << logged_.front();
+}
+
+// An emitter draws once when made and then from a stream of its own, so however many frames the
+// effect runs (a window's clock varies them), the game's next draw is the same.
+TEST_F(ParticleSystemTest, AnEmitterTakesOneDrawOfTheSharedSequenceHoweverLongItRuns) {
+    Random::seed(77);
+    Random::next();
+    const long expected = Random::next();
+    for (int frames : {0, 1, 90}) {
+        SCOPED_TRACE(frames);
+        Random::seed(77);
+        RefPtr<ParticleSystem> system = ParticleSystem::create(kFixtures + "burst.plist");
+        ASSERT_TRUE(system);
+        run(system, frames);
+        EXPECT_EQ(Random::next(), expected);
+    }
 }
