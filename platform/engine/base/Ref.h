@@ -53,8 +53,9 @@ public:
             ok = object->init(std::forward<Args>(args)...);
         }
         if (!ok) {
-            // Never handed out, so nothing else holds it.
-            delete object;
+            // Released, not deleted: an init that failed halfway may have handed the object to
+            // something that still holds it (an action, a timer). Alone, it is deleted here.
+            object->release();
             return nullptr;
         }
         object->autorelease();

@@ -22,6 +22,11 @@ public:
         return value >= 0;
     }
     bool initFailing() { return false; }
+    // Fails after handing itself to a holder, as an init that had started an action would.
+    bool initHandingOver(RefPtr<Counted>* holder) {
+        *holder = this;
+        return false;
+    }
     bool initNamed(const std::string& name) {
         name_ = name;
         return !name.empty();
@@ -94,6 +99,17 @@ TEST_F(RefTest, CreatePassesItsArgumentsToInit) {
     Counted* named = create<Counted>(&Counted::initNamed, std::string("frame"));
     ASSERT_NE(named, nullptr);
     EXPECT_EQ(named->name_, "frame");
+}
+
+TEST_F(RefTest, AFailedInitLeavesAHolderItsObject) {
+    RefPtr<Counted> holder;
+    EXPECT_EQ(create<Counted>(&Counted::initHandingOver, &holder), nullptr);
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(Counted::alive, 1) << "freed under its holder";
+    EXPECT_EQ(holder->getReferenceCount(), 1u);
+    EXPECT_FALSE(AutoreleasePool::getInstance().contains(holder.get()));
+    holder.reset();
+    EXPECT_EQ(Counted::alive, 0);
 }
 
 TEST_F(RefTest, RefPtrHoldsOneReferenceAcrossCopyMoveResetAndSelfAssignment) {
