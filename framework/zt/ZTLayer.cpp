@@ -24,12 +24,7 @@ ZTLayer::ZTLayer() {
     setCascadeOpacityEnabled(true);
 }
 
-ZTLayer::~ZTLayer() {
-    if (protectedNode_ != nullptr) {
-        protectedNode_->setParent(nullptr);
-        protectedNode_->release();
-    }
-}
+ZTLayer::~ZTLayer() = default;
 
 ZTLayer* ZTLayer::create() {
     auto* layer = new ZTLayer();
@@ -135,8 +130,8 @@ void ZTLayer::cloneInto(ZTLayer* copy, bool withTouch, bool cloneChildren) {
     copy->setContentSize(getContentSize());
     copy->setIgnoreAnchorPointForPosition(isIgnoreAnchorPointForPosition());
     copyProperties(this, copy, withTouch);
-    if (protectedNode_ != nullptr) {
-        cloneSubNodes(protectedNode_, copy->getProtectedNode(), withTouch, cloneChildren);
+    if (protectedNode_.has()) {
+        cloneSubNodes(protectedNode_.node(), copy->getProtectedNode(), withTouch, cloneChildren);
     }
     cloneSubNodes(this, copy, withTouch, cloneChildren);
 }
@@ -176,23 +171,11 @@ void ZTLayer::endClip(engine::Renderer& renderer) {
 }
 
 void ZTLayer::visitContent(engine::Renderer* renderer, uint32_t flags) {
-    sortAllChildren();
-    const Mat4& transform = getModelViewTransform();
-    size_t i = 0;
-    for (; i < children_.size() && children_[i]->getLocalZOrder() < 0; ++i) {
-        children_[i]->visit(renderer, transform, flags);
-    }
-    draw(renderer, transform, flags);
-    if (protectedNode_ != nullptr) {
-        protectedNode_->visit(renderer, transform, flags);
-    }
-    for (; i < children_.size(); ++i) {
-        children_[i]->visit(renderer, transform, flags);
-    }
+    protectedNode_.visitOwnerContent(renderer, flags);
 }
 
 void ZTLayer::visit(engine::Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-    if (!clipEnabled_ && protectedNode_ == nullptr) {
+    if (!clipEnabled_ && !protectedNode_.has()) {
         engine::Layer::visit(renderer, parentTransform, parentFlags);
         return;
     }
@@ -214,75 +197,52 @@ void ZTLayer::visit(engine::Renderer* renderer, const Mat4& parentTransform, uin
 // ---- Protected node and lifecycle ------------------------------------------------------------
 
 Node* ZTLayer::getProtectedNode() {
-    if (protectedNode_ == nullptr) {
-        protectedNode_ = makeProtectedNode(this);
-    }
-    return protectedNode_;
+    return protectedNode_.get();
 }
 
 void ZTLayer::onEnter() {
     doOnEnter();
     engine::Layer::onEnter();
-    if (protectedNode_ != nullptr) {
-        protectedNode_->onEnter();
-    }
+    protectedNode_.onEnter();
 }
 
 void ZTLayer::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
-    if (protectedNode_ != nullptr) {
-        protectedNode_->onEnterTransitionDidFinish();
-    }
+    protectedNode_.onEnterTransitionDidFinish();
 }
 
 void ZTLayer::onExit() {
     doOnExit();
     engine::Layer::onExit();
-    if (protectedNode_ != nullptr) {
-        protectedNode_->onExit();
-    }
+    protectedNode_.onExit();
 }
 
 void ZTLayer::onExitTransitionDidStart() {
     engine::Layer::onExitTransitionDidStart();
-    if (protectedNode_ != nullptr) {
-        protectedNode_->onExitTransitionDidStart();
-    }
+    protectedNode_.onExitTransitionDidStart();
 }
 
 void ZTLayer::cleanup() {
     engine::Layer::cleanup();
-    if (protectedNode_ != nullptr) {
-        protectedNode_->cleanup();
-    }
+    protectedNode_.cleanup();
 }
 
 void ZTLayer::updateDisplayedOpacity(uint8_t parentOpacity) {
     engine::Layer::updateDisplayedOpacity(parentOpacity);
-    if (protectedNode_ != nullptr) {
-        protectedNode_->updateDisplayedOpacity(isCascadeOpacityEnabled() ? getDisplayedOpacity()
-                                                                         : 255);
-    }
+    protectedNode_.updateDisplayedOpacity();
 }
 
 void ZTLayer::updateDisplayedColor(const Color3B& parentColor) {
     engine::Layer::updateDisplayedColor(parentColor);
-    if (protectedNode_ != nullptr) {
-        protectedNode_->updateDisplayedColor(isCascadeColorEnabled() ? getDisplayedColor()
-                                                                     : Color3B::WHITE);
-    }
+    protectedNode_.updateDisplayedColor();
 }
 
 void ZTLayer::disableCascadeOpacity() {
     engine::Layer::disableCascadeOpacity();
-    if (protectedNode_ != nullptr) {
-        protectedNode_->updateDisplayedOpacity(255);
-    }
+    protectedNode_.disableCascadeOpacity();
 }
 
 void ZTLayer::disableCascadeColor() {
     engine::Layer::disableCascadeColor();
-    if (protectedNode_ != nullptr) {
-        protectedNode_->updateDisplayedColor(Color3B::WHITE);
-    }
+    protectedNode_.disableCascadeColor();
 }

@@ -2,6 +2,7 @@
 
 #include "engine/scene/Layer.h"
 #include "zt/ZTBase.h"
+#include "zt/ZTProtectedNode.h"
 
 // The framework's layer: a container whose content rectangle is the union of its framework
 // children, that may clip its drawing to a rectangle (scissor) and that carries a protected node
@@ -34,7 +35,7 @@ public:
     // The scissor box (pixels) of the last draw.
     const engine::Rect& getLastScissorRect() const { return lastScissorRect_; }
 
-    bool hasProtectedNode() const { return protectedNode_ != nullptr; }
+    bool hasProtectedNode() const { return protectedNode_.has(); }
     engine::Node* getProtectedNode();
 
     void onEnter() override;
@@ -64,5 +65,5 @@ protected:
     engine::Rect lastScissorRect_;
     bool outerScissorOn_ = false;
     engine::Rect outerScissorBox_;
-    engine::Node* protectedNode_ = nullptr;  // retained
+    ZTProtectedNode protectedNode_{this};
 };

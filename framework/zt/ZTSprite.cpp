@@ -31,12 +31,7 @@ ZTSprite::ZTSprite() {
     setCascadeOpacityEnabled(true);
 }
 
-ZTSprite::~ZTSprite() {
-    if (protectedNode_ != nullptr) {
-        protectedNode_->setParent(nullptr);
-        protectedNode_->release();
-    }
-}
+ZTSprite::~ZTSprite() = default;
 
 // A subclass reaches these through its own create functions; the sprite's constructor is
 // protected.
@@ -273,8 +268,8 @@ void ZTSprite::cloneInto(ZTSprite* copy, bool withTouch, bool cloneChildren) {
     copy->setBlendFunc(getBlendFunc());
     copy->setFlippedX(isFlippedX());
     copy->setFlippedY(isFlippedY());
-    if (protectedNode_ != nullptr) {
-        cloneSubNodes(protectedNode_, copy->getProtectedNode(), withTouch, cloneChildren);
+    if (protectedNode_.has()) {
+        cloneSubNodes(protectedNode_.node(), copy->getProtectedNode(), withTouch, cloneChildren);
     }
     cloneSubNodes(this, copy, withTouch, cloneChildren);
 }
@@ -293,52 +288,39 @@ ZTBase* ZTSprite::clone(bool withTouch, bool cloneChildren) {
 // ---- Protected node and lifecycle ------------------------------------------------------------
 
 Node* ZTSprite::getProtectedNode() {
-    if (protectedNode_ == nullptr) {
-        protectedNode_ = makeProtectedNode(this);
-    }
-    return protectedNode_;
+    return protectedNode_.get();
 }
 
 void ZTSprite::onEnter() {
     doOnEnter();
     engine::Sprite::onEnter();
-    if (protectedNode_ != nullptr) {
-        protectedNode_->onEnter();
-    }
+    protectedNode_.onEnter();
 }
 
 void ZTSprite::onEnterTransitionDidFinish() {
     engine::Sprite::onEnterTransitionDidFinish();
-    if (protectedNode_ != nullptr) {
-        protectedNode_->onEnterTransitionDidFinish();
-    }
+    protectedNode_.onEnterTransitionDidFinish();
 }
 
 void ZTSprite::onExit() {
     doOnExit();
     engine::Sprite::onExit();
-    if (protectedNode_ != nullptr) {
-        protectedNode_->onExit();
-    }
+    protectedNode_.onExit();
 }
 
 void ZTSprite::onExitTransitionDidStart() {
     engine::Sprite::onExitTransitionDidStart();
-    if (protectedNode_ != nullptr) {
-        protectedNode_->onExitTransitionDidStart();
-    }
+    protectedNode_.onExitTransitionDidStart();
 }
 
 void ZTSprite::cleanup() {
     engine::Sprite::cleanup();
-    if (protectedNode_ != nullptr) {
-        protectedNode_->cleanup();
-    }
+    protectedNode_.cleanup();
 }
 
 void ZTSprite::visit(engine::Renderer* renderer, const engine::Mat4& parentTransform,
                      uint32_t parentFlags) {
-    if (protectedNode_ == nullptr) {
+    if (!protectedNode_.has()) {
         engine::Sprite::visit(renderer, parentTransform, parentFlags);
         return;
     }
@@ -347,45 +329,25 @@ void ZTSprite::visit(engine::Renderer* renderer, const engine::Mat4& parentTrans
     }
     // Negative children, the picture, the protected node, then the other children.
     uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    sortAllChildren();
-    const engine::Mat4& transform = getModelViewTransform();
-    size_t i = 0;
-    for (; i < children_.size() && children_[i]->getLocalZOrder() < 0; ++i) {
-        children_[i]->visit(renderer, transform, flags);
-    }
-    draw(renderer, transform, flags);
-    protectedNode_->visit(renderer, transform, flags);
-    for (; i < children_.size(); ++i) {
-        children_[i]->visit(renderer, transform, flags);
-    }
+    protectedNode_.visitOwnerContent(renderer, flags);
 }
 
 void ZTSprite::updateDisplayedOpacity(uint8_t parentOpacity) {
     engine::Sprite::updateDisplayedOpacity(parentOpacity);
-    if (protectedNode_ != nullptr) {
-        protectedNode_->updateDisplayedOpacity(isCascadeOpacityEnabled() ? getDisplayedOpacity()
-                                                                         : 255);
-    }
+    protectedNode_.updateDisplayedOpacity();
 }
 
 void ZTSprite::updateDisplayedColor(const Color3B& parentColor) {
     engine::Sprite::updateDisplayedColor(parentColor);
-    if (protectedNode_ != nullptr) {
-        protectedNode_->updateDisplayedColor(isCascadeColorEnabled() ? getDisplayedColor()
-                                                                     : Color3B::WHITE);
-    }
+    protectedNode_.updateDisplayedColor();
 }
 
 void ZTSprite::disableCascadeOpacity() {
     engine::Sprite::disableCascadeOpacity();
-    if (protectedNode_ != nullptr) {
-        protectedNode_->updateDisplayedOpacity(255);
-    }
+    protectedNode_.disableCascadeOpacity();
 }
 
 void ZTSprite::disableCascadeColor() {
     engine::Sprite::disableCascadeColor();
-    if (protectedNode_ != nullptr) {
-        protectedNode_->updateDisplayedColor(Color3B::WHITE);
-    }
+    protectedNode_.disableCascadeColor();
 }

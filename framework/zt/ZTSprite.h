@@ -4,6 +4,7 @@
 
 #include "engine/drawables/Sprite.h"
 #include "zt/ZTBase.h"
+#include "zt/ZTProtectedNode.h"
 
 namespace engine {
 class SpriteFrame;
@@ -57,7 +58,7 @@ public:
     void setSpriteFileName(const std::string& name) { spriteFileName_ = name; }
     bool isSpriteLoaded() const { return spriteLoaded_; }
     bool isFromSpriteFrame() const { return fromSpriteFrame_; }
-    bool hasProtectedNode() const { return protectedNode_ != nullptr; }
+    bool hasProtectedNode() const { return protectedNode_.has(); }
     // Made on first call: a plain node cascading colour and opacity.
     engine::Node* getProtectedNode();
 
@@ -85,5 +86,5 @@ protected:
     std::string spriteFileName_;
     bool spriteLoaded_ = true;
     bool fromSpriteFrame_ = false;
-    engine::Node* protectedNode_ = nullptr;  // retained
+    ZTProtectedNode protectedNode_{this};
 };
