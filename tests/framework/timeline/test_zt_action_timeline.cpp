@@ -39,8 +39,9 @@ const char* const kRanges =
 void collectValues(rapidjson::Value& value, std::vector<rapidjson::Value*>& out) {
     out.push_back(&value);
     if (value.IsObject()) {
-        for (auto& member : value.GetObject()) {
-            collectValues(member.value, out);
+        // By position: comparing rapidjson's member iterators is ambiguous in C++20.
+        for (rapidjson::SizeType i = 0; i < value.MemberCount(); ++i) {
+            collectValues((value.MemberBegin() + i)->value, out);
         }
     } else if (value.IsArray()) {
         for (auto& element : value.GetArray()) {
