@@ -191,10 +191,9 @@ void reportFirstFrame(bool* reported) {
 
 int runGameHeadless(const DesktopOptions& options, int width, int height, bool noDisplay) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    testing::Harness::Options o;
-    o.frameSize = Size(float(width), float(height));
-    o.designSize = Size(float(width), float(height));
-    o.frameInterval = FRAME_TIME;
+    const testing::Harness::Options o{.frameSize = Size(float(width), float(height)),
+                                      .designSize = Size(float(width), float(height)),
+                                      .frameInterval = FRAME_TIME};
     int status = 0;
     {
         testing::GLHarness gl(o);
@@ -293,11 +292,10 @@ int runDemoHeadless(const DesktopOptions& options, int width, int height, bool n
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     LocalNotificationMessages::install();
     SorvaneHelper::configureFromEnvironment();
-    testing::Harness::Options o;
-    o.frameSize = Size(float(width), float(height));
-    o.designSize = Size(DESIGN_WIDTH, DESIGN_HEIGHT);
-    o.policy = ResolutionPolicy::NO_BORDER;
-    o.frameInterval = FRAME_TIME;
+    const testing::Harness::Options o{.frameSize = Size(float(width), float(height)),
+                                      .designSize = Size(DESIGN_WIDTH, DESIGN_HEIGHT),
+                                      .policy = ResolutionPolicy::NO_BORDER,
+                                      .frameInterval = FRAME_TIME};
     int status = 0;
     {
         testing::GLHarness gl(o);
