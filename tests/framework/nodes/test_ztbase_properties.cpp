@@ -297,7 +297,8 @@ TEST_F(ZTNodeTest, CloneCopiesNodeMixinAndChildren) {
         bool cloneChildren;
         size_t children;
     };
-    for (const Case& c : {Case{true, true, 3}, Case{false, false, 1}}) {
+    for (const Case& c : {Case{.withTouch = true, .cloneChildren = true, .children = 3},
+                          Case{.withTouch = false, .cloneChildren = false, .children = 1}}) {
         auto* copy = dynamic_cast<ZTSprite*>(box->clone(c.withTouch, c.cloneChildren));
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->getTexture(), box->getTexture());

@@ -80,7 +80,8 @@ TEST_F(ZTNodeTest, ClickAndMoveAbleNodeGetsEitherClickOrMoveEnd) {
         int clicks;
         int moveEnds;
     };
-    for (const Case& c : {Case{{5, 5}, 1, 0}, Case{{40, 0}, 0, 1}}) {
+    for (const Case& c : {Case{.to = {5, 5}, .clicks = 1, .moveEnds = 0},
+                          Case{.to = {40, 0}, .clicks = 0, .moveEnds = 1}}) {
         ZTSprite* box = addBox(kCenter);
         Recorder r;
         r.attach(box, true, true);
@@ -331,7 +332,8 @@ TEST_F(ZTNodeTest, WhileOneFingerDragsASecondFingerStartsNothingElse) {
         bool secondTouchOneNodeOnce;
         int secondNodeTouches;
     };
-    for (const Case& c : {Case{true, 0}, Case{false, 1}}) {
+    for (const Case& c : {Case{.secondTouchOneNodeOnce = true, .secondNodeTouches = 0},
+                          Case{.secondTouchOneNodeOnce = false, .secondNodeTouches = 1}}) {
         ZTSprite* a = addBox(Vec2(200, 400));
         ZTSprite* b = addBox(Vec2(500, 400));
         Recorder ra, rb;
@@ -363,7 +365,9 @@ TEST_F(ZTNodeTest, TouchPriorityCountsOnlyWhenSetBeforeRegistration) {
         bool lowerGetsTouch;
         int priorityAfter;
     };
-    for (const Case& c : {Case{true, true, -5}, Case{false, false, 0}}) {
+    for (const Case& c :
+         {Case{.beforeRegistration = true, .lowerGetsTouch = true, .priorityAfter = -5},
+          Case{.beforeRegistration = false, .lowerGetsTouch = false, .priorityAfter = 0}}) {
         // `lower` is drawn below `upper` (added first), so the scene graph favours `upper`.
         ZTSprite* lower = ZTSprite::create();
         lower->setContentSize(engine::Size(100, 100));

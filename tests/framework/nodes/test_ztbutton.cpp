@@ -104,7 +104,8 @@ TEST_F(ZTButtonTest, IdleAnimationsAndJumpUseTheirTags) {
         int type;
         bool runs;
     };
-    for (const Case& c : {Case{0, false}, Case{1, true}, Case{2, true}, Case{3, true}}) {
+    for (const Case& c : {Case{.type = 0, .runs = false}, Case{.type = 1, .runs = true},
+                          Case{.type = 2, .runs = true}, Case{.type = 3, .runs = true}}) {
         ZTButton* button = addButton(ZTButton::CLICK_ANI_NONE, c.type);
         harness.step();
         EXPECT_EQ(running(button, ZTButton::kTagNormalAni), c.runs) << c.type;

@@ -83,7 +83,8 @@ TEST_F(ZTPixelTest, NestedClippingLayersDrawOnlyTheOverlap) {
         Rect inner;
         bool drawsOverlap;
     };
-    for (const Case& c : {Case{Rect(24, 0, 40, 24), true}, Case{Rect(52, 52, 10, 10), false}}) {
+    for (const Case& c : {Case{.inner = Rect(24, 0, 40, 24), .drawsOverlap = true},
+                          Case{.inner = Rect(52, 52, 10, 10), .drawsOverlap = false}}) {
         ZTLayer* outer = ZTLayer::create();
         outer->setClipArea(Rect(8, 8, 40, 40), false);
         scene->addChild(outer);

@@ -90,7 +90,8 @@ TEST_F(ZTSpriteTest, BackgroundLoadHoldsTheSpriteUntilTheCacheAnswers) {
         const char* file;
         Size shown;  // zero = the placeholder
     };
-    for (const Case& c : {Case{"btn/ok2.png", Size(48, 24)}, Case{"btn/missing.png", Size()}}) {
+    for (const Case& c : {Case{.file = "btn/ok2.png", .shown = Size(48, 24)},
+                          Case{.file = "btn/missing.png", .shown = Size()}}) {
         ZTSprite* sprite = ZTSprite::spriteWithoutLoad(c.file);
         scene->addChild(sprite);
         harness.step();
@@ -191,8 +192,9 @@ TEST_F(ZTSpriteTest, ImageViewKeepsItsFirstSizeWhenAskedTo) {
         bool nineSlice;
         Size expected;
     };
-    for (const Case& c : {Case{true, true, Size(100, 50)}, Case{true, false, Size(100, 50)},
-                          Case{false, true, Size(48, 24)}}) {
+    for (const Case& c : {Case{.keep = true, .nineSlice = true, .expected = Size(100, 50)},
+                          Case{.keep = true, .nineSlice = false, .expected = Size(100, 50)},
+                          Case{.keep = false, .nineSlice = true, .expected = Size(48, 24)}}) {
         ZTSpriteImageView* view = ZTSpriteImageView::create();
         ASSERT_NE(view, nullptr);
         view->keepContentSize(c.keep);
@@ -405,7 +407,8 @@ TEST_F(ZTSpriteTest, ClonedImageViewsKeepTheirPictureSizeAndSlices) {
         const char* what;
         bool lazy;
     };
-    for (const Case& c : {Case{"loaded", false}, Case{"lazy", true}}) {
+    for (const Case& c :
+         {Case{.what = "loaded", .lazy = false}, Case{.what = "lazy", .lazy = true}}) {
         ZTSpriteImageView* view = c.lazy ? ZTSpriteImageView::createWithoutLoad("btn/ok.png")
                                          : ZTSpriteImageView::create("btn/ok.png");
         ASSERT_NE(view, nullptr);
