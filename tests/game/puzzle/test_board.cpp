@@ -202,7 +202,10 @@ TEST_F(PuzzleWorld, BlocksLandOnCellCentresUnderScaledAncestors) {
         float layout;
         float map;
     };
-    const Case cases[] = {{1.12f, 1, 1}, {0.7f, 1.25f, 1}, {1, 0.8f, 1}, {1.3f, 1, 0.9f}};
+    const Case cases[] = {{.scene = 1.12f, .layout = 1, .map = 1},
+                          {.scene = 0.7f, .layout = 1.25f, .map = 1},
+                          {.scene = 1, .layout = 0.8f, .map = 1},
+                          {.scene = 1.3f, .layout = 1, .map = 0.9f}};
     MapHandle* handle = MapHandle::getInstance();
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.scene << " " << c.layout << " " << c.map);
