@@ -83,21 +83,6 @@ T* childOf(engine::Node* parent) {
     return nullptr;
 }
 
-Vec2 grabPoint(PuzzleLayer* piece) {
-    return piece->getParent()->convertToWorldSpace(piece->getPosition()) + kGripOffset;
-}
-
-// The finger point that puts the held piece's reference block over `cell`: a held piece hangs
-// from the finger by the middle of its lower edge, at full board size.
-Vec2 fingerFor(P001* play, const BotBoard::Cell& cell) {
-    MapHandle* board = MapHandle::getInstance();
-    const float scale =
-        board->getMapScale() * ZTUtils::getNodeToWorldScale(play->getLayerJsonDay()).y;
-    const float half = PuzzleLayer::kReferenceCell * puzzle::kCellSize + puzzle::kCellSize / 2;
-    return board->getCenterWorldPosFromTileCoordinate(CellCoord(float(cell.x), float(cell.y))) -
-           Vec2(0, half * scale);
-}
-
 uint64_t fnv(uint64_t h, const std::string& text) {
     for (unsigned char c : text) {
         h ^= c;
@@ -138,6 +123,20 @@ AutoPlayer::AutoPlayer(engine::testing::Harness& harness, Config config)
 
 P001* AutoPlayer::findPlayScene() {
     return childOf<P001>(engine::Director::getInstance()->getRunningScene());
+}
+
+Vec2 AutoPlayer::grabPoint(PuzzleLayer* piece) {
+    return piece->getParent()->convertToWorldSpace(piece->getPosition()) + kGripOffset;
+}
+
+// A held piece hangs from the finger by the middle of its lower edge, at full board size.
+Vec2 AutoPlayer::fingerFor(P001* play, const BotBoard::Cell& cell) {
+    MapHandle* board = MapHandle::getInstance();
+    const float scale =
+        board->getMapScale() * ZTUtils::getNodeToWorldScale(play->getLayerJsonDay()).y;
+    const float half = PuzzleLayer::kReferenceCell * puzzle::kCellSize + puzzle::kCellSize / 2;
+    return board->getCenterWorldPosFromTileCoordinate(CellCoord(float(cell.x), float(cell.y))) -
+           Vec2(0, half * scale);
 }
 
 BotBoard AutoPlayer::readBoard() {

@@ -78,6 +78,10 @@ public:
     // What the scene's board holds now.
     static BotBoard readBoard();
     static BotBoard::Shape shapeOf(PuzzleLayer* piece);
+    // Where a finger picks a tray piece up, and where it lets go so that the piece's reference
+    // block lands on `cell`.
+    static engine::Vec2 grabPoint(PuzzleLayer* piece);
+    static engine::Vec2 fingerFor(P001* play, const BotBoard::Cell& cell);
 
 private:
     void step(int frames = 1);

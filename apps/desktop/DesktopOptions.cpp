@@ -113,6 +113,12 @@ const char* desktopUsage() {
            "(CSV)\n"
            "  --probe            start, print the game the play scene holds (restored or new), "
            "quit\n"
+           "  --gallery DIR      play through every screen from a fresh start (tutorial, "
+           "play, a held\n"
+           "                     piece, a clear, the hint, pause, themes, game over with and "
+           "without a\n"
+           "                     record), headless, writing each at half size to\n"
+           "                     DIR/SIZE-LOOK-SCREEN.png; --size, --theme and --seed apply\n"
            "  --help             show this text\n"
            "  --version          print the version\n"
            "In a window: the mouse is one finger, Escape is the back key, F1 or Menu the menu "
@@ -195,6 +201,16 @@ bool parseDesktopOptions(int argc, const char* const* argv, DesktopOptions* opti
             (std::strcmp(arg, "--record") == 0   ? options->record
              : std::strcmp(arg, "--replay") == 0 ? options->replay
                                                  : options->frameLog) = v;
+        } else if (std::strcmp(arg, "--gallery") == 0) {
+            const char* v = value(arg);
+            if (v == nullptr) {
+                return false;
+            }
+            if (*v == '\0') {
+                *error = "--gallery: expected a folder";
+                return false;
+            }
+            options->gallery = v;
         } else if (std::strcmp(arg, "--window") == 0) {
             options->window = true;
         } else if (std::strcmp(arg, "--verbose") == 0) {

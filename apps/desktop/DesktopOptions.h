@@ -30,6 +30,8 @@ struct DesktopOptions {
     std::string frameLog;   // the bot writes every frame's times, phase by phase, here (CSV)
     // Start, wait for the play scene to stand, print what it holds (restored or new) and quit.
     bool probe = false;
+    // A picture of every screen, reached by play, into this folder ("" = none).
+    std::string gallery;
     bool help = false;
     bool version = false;
 };

@@ -16,6 +16,7 @@
 #include "AutoPlayer.h"
 #include "DemoScene.h"
 #include "DesktopOptions.h"
+#include "Gallery.h"
 #include "GameDemos.h"
 #include "LocalNotificationMessages.h"
 #include "RunTheme.h"
@@ -395,6 +396,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         return runAutoPlay(options, [] { return g_quitSignal.load(); });
+    }
+    if (!options.gallery.empty()) {
+        FileUtils::getInstance()->setDefaultResourceRootPath(CRUMBVALE_RESOURCES_DIR);
+        return runGallery(options, [] { return g_quitSignal.load(); });
     }
     const bool game = options.demo.empty() && options.layout.empty();
     bool noDisplay = !options.headless && !hasDisplay();
