@@ -24,6 +24,8 @@
 #include "engine/data/TMXMapInfo.h"
 #include "engine/drawables/Label.h"
 #include "engine/drawables/RenderTexture.h"
+#include "engine/renderer/SpriteFrame.h"
+#include "engine/renderer/SpriteFrameCache.h"
 #include "engine/scene/Director.h"
 #include "zt/ZTButton.h"
 #include "zt/ZTSprite.h"
@@ -36,6 +38,8 @@ const char* const kDayCounterFile = "game/icon_day/zhuomian_ipad.png";
 const char* const kTallNightBackground = "game/icon_night/bg_x.png";
 const char* const kDayShareBackground = "game/icon_day/share.png";
 const char* const kNightShareBackground = "game/icon_night/share.png";
+const char* const kDayPictures = "game/icon_day/";
+const char* const kNightPictures = "game/icon_night/";
 constexpr int kBackgroundZOrder = 4000;
 constexpr float kNightSillLift = 140;
 constexpr float kTallNightSillLift = 210;
@@ -70,6 +74,37 @@ float worldHeightOf(engine::Node* node) {
 
 bool isDayTheme() {
     return PUtils::getGameTheme() == static_cast<int>(GameTheme::Day);
+}
+
+bool isLookPicture(const std::string& file) {
+    return file.find(kDayPictures) != std::string::npos ||
+           file.find(kNightPictures) != std::string::npos;
+}
+
+// Hidden pictures of a look let go of their textures but keep their boxes (the day bars place the
+// board in both looks); shown ones take them up again, from the look's atlas when it holds them.
+// Blocks, cells and pieces follow the look by themselves.
+void resetPicturesFromVisibility(engine::Node* node, bool shown) {
+    if (dynamic_cast<PuzzleSprite*>(node) != nullptr ||
+        dynamic_cast<PuzzleLayer*>(node) != nullptr) {
+        return;
+    }
+    shown = shown && node->isVisible();
+    auto* sprite = dynamic_cast<ZTSprite*>(node);
+    const std::string file = sprite != nullptr ? sprite->getSpriteFileName() : std::string();
+    if (isLookPicture(file) && !shown && sprite->isSpriteLoaded()) {
+        const engine::Size box = sprite->getContentSize();
+        sprite->unloadSpriteTexture();
+        sprite->setContentSize(box);
+    } else if (isLookPicture(file) && shown) {
+        engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance().getPictureFrame(file);
+        if (!sprite->isSpriteLoaded() || (frame != nullptr && !sprite->isFrameDisplayed(frame))) {
+            sprite->loadSpriteTexture(file.c_str(), false, true);
+        }
+    }
+    for (engine::Node* child : node->getChildren()) {
+        resetPicturesFromVisibility(child, shown);
+    }
 }
 
 }  // namespace
@@ -148,6 +183,13 @@ void GameState::resetGameTextureAndPosFromTheme() {
     if (scene() == nullptr) {
         return;
     }
+    // What shows first, so that the steps below place and swap pictures that are loaded.
+    resetJsonVisibleFromTheme();
+    for (ZTLayerJsonEx* layout : {scene_->getLayerJsonDay(), scene_->getLayerJsonNight()}) {
+        if (layout != nullptr) {
+            resetPicturesFromVisibility(layout, true);
+        }
+    }
     initDayThemeSceneJsonPosition();
     initNightThemeSceneJsonPosition();
     if (isDayTheme()) {
@@ -158,7 +200,8 @@ void GameState::resetGameTextureAndPosFromTheme() {
     initDayThemeUIPosition();
     initNightThemeUIPosition();
     resetScoreLabelValue();
-    resetJsonVisibleFromTheme();
+    // What the hidden layout let go of leaves the cache (blocks follow after a switch).
+    PUtils::releaseUnusedThemePictures();
 }
 
 void GameState::initDayThemeSceneJsonPosition() {
@@ -175,7 +218,10 @@ void GameState::initDayThemeSceneJsonPosition() {
     if (ZTSprite* counter = day->getSubSprite("bg2")) {
         counter->setLocalZOrder(kBackgroundZOrder);
         placeAtWorld(counter, engine::Vec2(visible.getMidX(), origin.y));
-        counter->setTexture(kDayCounterFile);
+        // Hidden in the night look, where it keeps only its box.
+        if (isDayTheme()) {
+            counter->setTexture(kDayCounterFile);
+        }
     }
     if (ZTSprite* tray = day->getSubSprite("bg3")) {
         tray->setLocalZOrder(kBackgroundZOrder);
@@ -196,7 +242,7 @@ void GameState::initNightThemeSceneJsonPosition() {
     ZTSprite* bg = night->getSubSprite("bg");
     if (bg != nullptr) {
         bg->setScale(1 / TO_SCALE_HEIGHT);
-        if (tall) {
+        if (tall && !isDayTheme()) {
             bg->setTexture(kTallNightBackground);
         }
     }

@@ -77,6 +77,8 @@ bool P001::init() {
     if (!PBase::init()) {
         return false;
     }
+    // Before the layouts are read, so that their pictures come from the look's atlas.
+    PUtils::loadThemeAtlas();
     initSceneJson();
     if (!initTileMap()) {
         return false;

@@ -9,6 +9,8 @@
 #include "engine/data/BackgroundFileWriter.h"
 #include "engine/data/FileUtils.h"
 #include "engine/data/UserDefault.h"
+#include "engine/renderer/SpriteFrameCache.h"
+#include "engine/renderer/TextureCache.h"
 #include "zt/ZTUtils.h"
 
 namespace {
@@ -16,6 +18,10 @@ namespace {
 constexpr const char* kKitchenParticles = "particles/particles_food_kitchen/";
 constexpr const char* kCookieParticles = "particles/particles_food_cookie/";
 constexpr int kDefaultTheme = static_cast<int>(GameTheme::Night);
+const char* const kDayAtlasFile = "game/icon_day/atlas_play.plist";
+const char* const kNightAtlasFile = "game/icon_night/atlas_play.plist";
+const char* const kDayPictureFolder = "/game/icon_day/";
+const char* const kNightPictureFolder = "/game/icon_night/";
 
 engine::UserDefault* store() {
     return engine::UserDefault::getInstance();
@@ -84,6 +90,23 @@ std::string PUtils::getParticleFolder(int theme) {
 
 std::string PUtils::getParticleFilePathFromName(const char* name) {
     return getParticleFolder(getGameTheme()) + (name != nullptr ? name : "");
+}
+
+std::string PUtils::getThemeAtlasFile(int theme) {
+    return theme == static_cast<int>(GameTheme::Day) ? kDayAtlasFile : kNightAtlasFile;
+}
+
+void PUtils::loadThemeAtlas() {
+    const bool day = getGameTheme() == static_cast<int>(GameTheme::Day);
+    engine::SpriteFrameCache& frames = engine::SpriteFrameCache::getInstance();
+    frames.removePictureAtlas(day ? kNightAtlasFile : kDayAtlasFile);
+    frames.addPictureAtlas(day ? kDayAtlasFile : kNightAtlasFile);
+}
+
+void PUtils::releaseUnusedThemePictures() {
+    engine::TextureCache& textures = engine::TextureCache::getInstance();
+    textures.removeUnusedTextures(kDayPictureFolder);
+    textures.removeUnusedTextures(kNightPictureFolder);
 }
 
 std::string PUtils::getFileNameFromPuzzleColor(int color) {

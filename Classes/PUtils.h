@@ -66,6 +66,15 @@ public:
     static std::string getParticleFolder(int theme);
     // Block texture of colour 1..6 (0 is a cell's plain shadow), day path: "game/icon_day/s04.png".
     static std::string getFileNameFromPuzzleColor(int color);
+    // The atlas of the pictures the play scene draws every frame in a look (any value but 0 is
+    // night): "game/icon_day/atlas_play.plist".
+    static std::string getThemeAtlasFile(int theme);
+    // Reads the current look's atlas, so its pictures batch, and lets go of the other look's.
+    // Without a readable atlas (one log line) every picture loads from its own file.
+    static void loadThemeAtlas();
+    // Drops the pictures of either look that nothing shows now from the texture cache: the
+    // other look's, and any of this look's that a layout swapped for another.
+    static void releaseUnusedThemePictures();
 
     // "beginggametheme": current "gameTheme" + 1 / read, default 1.
     static void setBeginGameTheme();

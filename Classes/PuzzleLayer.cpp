@@ -28,6 +28,7 @@
 #include "engine/drawables/TMXLayer.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/Touch.h"
+#include "engine/renderer/SpriteFrame.h"
 #include "engine/scene/Director.h"
 #include "zt/ZTUtils.h"
 
@@ -450,8 +451,10 @@ void PuzzleLayer::showMapTiledTipsPuzzleSprite() {
         if (shadow == nullptr) {
             continue;
         }
-        if (shadow->getTexture() != block->getTexture() && block->getTexture() != nullptr) {
-            shadow->setTexture(block->getTexture());
+        // The block's own picture: a frame of the look's atlas or a texture of its own.
+        engine::SpriteFrame* picture = block->getSpriteFrame();
+        if (block->getTexture() != nullptr && !shadow->isFrameDisplayed(picture)) {
+            shadow->setSpriteFrame(picture);
         }
         shadow->setVisible(true);
     }

@@ -4,6 +4,7 @@
 #include "engine/data/FileUtils.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerCustom.h"
+#include "engine/renderer/SpriteFrameCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 
@@ -100,6 +101,10 @@ void PuzzleSprite::resetTextureFromGameTheme() {
 }
 
 bool PuzzleSprite::isShowingFile(const std::string& file) const {
+    if (engine::SpriteFrame* frame =
+            engine::SpriteFrameCache::getInstance().getPictureFrame(file)) {
+        return isFrameDisplayed(frame);
+    }
     engine::Texture2D* texture = getTexture();
     if (texture == nullptr) {
         return false;
@@ -109,6 +114,11 @@ bool PuzzleSprite::isShowingFile(const std::string& file) const {
 }
 
 bool PuzzleSprite::loadTextureFile(const std::string& file) {
+    if (engine::SpriteFrame* frame =
+            engine::SpriteFrameCache::getInstance().getPictureFrame(file)) {
+        setSpriteFrame(frame);
+        return true;
+    }
     engine::Texture2D* texture = engine::TextureCache::getInstance().addImage(file, true);
     if (texture == nullptr) {
         return false;

@@ -163,9 +163,12 @@ void ThemeLayer::pickItem(ThemeItem* item) {
     }
     PUtils::addThemeChangeTime();
     PUtils::setGameTheme(static_cast<GameTheme>(theme));
+    PUtils::loadThemeAtlas();
     resetSceneFromTheme();
     engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(
         PuzzleSprite::kThemeResetEvent);
+    // Every sprite shows the new look now; the old look's pictures go.
+    PUtils::releaseUnusedThemePictures();
 }
 
 void ThemeLayer::resetSceneFromTheme() {

@@ -151,6 +151,10 @@ void ZTSprite::loadSpriteTexture(bool async) {
         if (frame != nullptr) {
             reinitKeepingLook([this, frame] { return engine::Sprite::initWithSpriteFrame(frame); });
         }
+    } else if (engine::SpriteFrame* picture =
+                   engine::SpriteFrameCache::getInstance().getPictureFrame(spriteFileName_)) {
+        // A picture an atlas holds is there already.
+        reinitKeepingLook([this, picture] { return engine::Sprite::initWithSpriteFrame(picture); });
     } else if (async) {
         // Held until the cache answers, so the sprite outlives the background load.
         retain();

@@ -3,7 +3,8 @@
 #   1. art/gen/*.py write the SVG sources to art/svg/ and the particle plists.
 #   2. rsvg-convert renders each SVG to the same path under Resources/ as PNG.
 #   3. pngquant shrinks the PNGs (palette with alpha; the look stays the same).
-#   4. ImageMagick's montage draws one contact sheet per look into art/contact/.
+#   4. art/gen/atlas.py packs the play scene's pictures into one atlas per look.
+#   5. ImageMagick's montage draws one contact sheet per look into art/contact/.
 # The game build needs none of these tools: the PNGs are committed.
 set -euo pipefail
 
@@ -15,6 +16,7 @@ command -v python3 >/dev/null || missing+=(python3)
 command -v rsvg-convert >/dev/null || missing+=(librsvg2-bin)
 command -v pngquant >/dev/null || missing+=(pngquant)
 command -v montage >/dev/null || missing+=(imagemagick)
+python3 -c 'import PIL' 2>/dev/null || missing+=(python3-pil)
 if ((${#missing[@]})); then
   echo "build.sh: missing tools; install with: apt-get install -y ${missing[*]}" >&2
   exit 1
@@ -34,5 +36,6 @@ find art/svg -name '*.svg' -print0 | sort -z | xargs -0 -P "$jobs" -n 1 bash -c 
   pngquant --force --skip-if-larger --quality=80-98 --speed 1 --strip --output "$png" "$png" || true
 ' _
 
+python3 art/gen/atlas.py
 bash tools/art/contact.sh
 echo "build.sh: done"

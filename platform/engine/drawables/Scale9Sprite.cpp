@@ -83,7 +83,8 @@ bool Scale9Sprite::initWithFile(const std::string& file, const Rect& rect, const
     if (!init()) {
         return false;
     }
-    return updateWithSprite(sprite, sprite->getTextureRect(), false, capInsets);
+    return updateWithSprite(sprite, sprite->getTextureRect(), sprite->isTextureRectRotated(),
+                            capInsets);
 }
 
 bool Scale9Sprite::initWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {

@@ -53,6 +53,10 @@ bool Sprite::init() {
 }
 
 bool Sprite::initWithFile(const std::string& filename) {
+    if (SpriteFrame* frame = SpriteFrameCache::getInstance().getPictureFrame(filename)) {
+        // Still a sprite of that file to subclasses: not the virtual frame initialiser.
+        return Sprite::initWithSpriteFrame(frame);
+    }
     Texture2D* texture = TextureCache::getInstance().addImage(filename);
     if (texture == nullptr) {
         ENGINE_LOGW(TAG, "no sprite: %s cannot be loaded", filename.c_str());
@@ -143,6 +147,10 @@ void Sprite::setTexture(Texture2D* texture) {
 }
 
 void Sprite::setTexture(const std::string& filename) {
+    if (SpriteFrame* frame = SpriteFrameCache::getInstance().getPictureFrame(filename)) {
+        setSpriteFrame(frame);
+        return;
+    }
     Texture2D* texture = TextureCache::getInstance().addImage(filename);
     if (texture == nullptr) {
         ENGINE_LOGW(TAG, "texture %s cannot be loaded; keeping the old one", filename.c_str());

@@ -21,7 +21,9 @@ class Texture2D;
 class Sprite : public Node {
 public:
     static Sprite* create();
-    // Null (with one log line) when the file cannot be loaded.
+    // Null (with one log line) when the file cannot be loaded. A picture that a loaded picture
+    // atlas holds (SpriteFrameCache::addPictureAtlas) shows its atlas frame, here and in
+    // initWithFile and setTexture by name, so pictures drawn together batch.
     static Sprite* create(const std::string& filename);
     static Sprite* create(const std::string& filename, const Rect& rect);
     static Sprite* createWithTexture(Texture2D* texture);

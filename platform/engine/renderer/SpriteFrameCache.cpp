@@ -5,6 +5,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/data/FileUtils.h"
+#include "engine/image/Image.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 
@@ -142,6 +143,11 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture
 
 void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary,
                                                      Texture2D* texture) {
+    readFrames(dictionary, texture, &frames_, &aliases_);
+}
+
+void SpriteFrameCache::readFrames(const ValueMap& dictionary, Texture2D* texture, FrameMap* frames,
+                                  std::unordered_map<std::string, std::string>* aliases) {
     int format = field(field(dictionary, "metadata").asValueMap(), "format").asInt();
     if (format < 0 || format > 3) {
         ENGINE_LOGW(TAG, "sprite sheet format %d is not known; frames skipped", format);
@@ -150,7 +156,7 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary,
     for (const auto& entry : field(dictionary, "frames").asValueMap()) {
         const std::string& name = entry.first;
         const ValueMap& f = entry.second.asValueMap();
-        if (frames_.count(name) != 0) {
+        if (frames->count(name) != 0) {
             continue;  // the first sheet that names a frame keeps it
         }
         Rect rect;
@@ -176,7 +182,7 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary,
             offset = pointFrom(field(f, "spriteOffset"));
             source = sizeFrom(field(f, "spriteSourceSize"));
             for (const Value& alias : field(f, "aliases").asValueVector()) {
-                aliases_[alias.asString()] = name;
+                (*aliases)[alias.asString()] = name;
             }
         }
         if (rect.size.width <= 0 || rect.size.height <= 0) {
@@ -186,8 +192,83 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary,
         if (source.width <= 0 || source.height <= 0) {
             source = rect.size;
         }
-        frames_[name] = SpriteFrame::createWithTexture(texture, rect, rotated, offset, source);
+        (*frames)[name] = SpriteFrame::createWithTexture(texture, rect, rotated, offset, source);
     }
+}
+
+bool SpriteFrameCache::addPictureAtlas(const std::string& plist) {
+    FileUtils* files = FileUtils::getInstance();
+    const std::string full = files->fullPathForFilename(plist);
+    if (pictureAtlases_.count(full) != 0) {
+        return true;
+    }
+    ValueMap dict = full.empty() ? ValueMap() : files->getValueMapFromFile(full);
+    const ValueMap& frames = field(dict, "frames").asValueMap();
+    if (frames.empty()) {
+        ENGINE_LOGW(TAG, "picture atlas %s missing or unreadable; its pictures load one by one",
+                    plist.c_str());
+        return false;
+    }
+    std::string textureFile =
+        field(field(dict, "metadata").asValueMap(), "textureFileName").asString();
+    textureFile =
+        textureFile.empty() ? replaceExtension(plist, ".png") : directoryOf(plist) + textureFile;
+    Texture2D* texture = TextureCache::getInstance().addImage(textureFile, true);
+    if (texture == nullptr) {
+        ENGINE_LOGW(TAG,
+                    "picture atlas %s: texture %s cannot be loaded; its pictures load one by one",
+                    plist.c_str(), textureFile.c_str());
+        return false;
+    }
+    // Read apart from the named frames, so that ordinary sheets' frames stay as they are.
+    FrameMap parsed;
+    std::unordered_map<std::string, std::string> ignoredAliases;
+    readFrames(dict, texture, &parsed, &ignoredAliases);
+    const Rect bounds(0, 0, float(texture->getPixelsWide()), float(texture->getPixelsHigh()));
+    auto& names = pictureAtlases_[full];
+    for (const auto& entry : parsed) {
+        const SpriteFrame* frame = entry.second.get();
+        const Rect& r = frame->getRect();
+        const Size stored = frame->isRotated() ? Size(r.size.height, r.size.width) : r.size;
+        if (r.origin.x < 0 || r.origin.y < 0 || r.origin.x + stored.width > bounds.size.width ||
+            r.origin.y + stored.height > bounds.size.height) {
+            ENGINE_LOGW(TAG,
+                        "picture atlas %s: frame %s lies outside its texture; the file is used",
+                        plist.c_str(), entry.first.c_str());
+            continue;
+        }
+        if (pictureFrames_.count(entry.first) != 0) {
+            continue;  // the first atlas that holds a picture keeps it
+        }
+        pictureFrames_[entry.first] = entry.second;
+        names.insert(entry.first);
+    }
+    if (names.empty()) {
+        ENGINE_LOGW(TAG, "picture atlas %s has no usable frame; its pictures load one by one",
+                    plist.c_str());
+        pictureAtlases_.erase(full);
+        return false;
+    }
+    return true;
+}
+
+void SpriteFrameCache::removePictureAtlas(const std::string& plist) {
+    auto it = pictureAtlases_.find(FileUtils::getInstance()->fullPathForFilename(plist));
+    if (it == pictureAtlases_.end()) {
+        return;
+    }
+    for (const std::string& name : it->second) {
+        pictureFrames_.erase(name);
+    }
+    pictureAtlases_.erase(it);
+}
+
+SpriteFrame* SpriteFrameCache::getPictureFrame(const std::string& file) const {
+    if (pictureFrames_.empty() || !Image::isPremultiplyOnLoad()) {
+        return nullptr;
+    }
+    auto it = pictureFrames_.find(file);
+    return it == pictureFrames_.end() ? nullptr : it->second.get();
 }
 
 bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) const {
@@ -260,6 +341,8 @@ void SpriteFrameCache::removeSpriteFrames() {
     frames_.clear();
     aliases_.clear();
     loadedFiles_.clear();
+    pictureFrames_.clear();
+    pictureAtlases_.clear();
 }
 
 void SpriteFrameCache::removeUnusedSpriteFrames() {

@@ -285,6 +285,14 @@ void TextureCache::removeUnusedTextures() {
     }
 }
 
+void TextureCache::removeUnusedTextures(const std::string& pathPart) {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        const bool drop = it->second->getReferenceCount() == 1 &&
+                          it->second->getPath().find(pathPart) != std::string::npos;
+        it = drop ? textures_.erase(it) : std::next(it);
+    }
+}
+
 std::string TextureCache::getCachedTextureInfo() const {
     std::ostringstream out;
     size_t bytes = 0;

@@ -55,6 +55,9 @@ public:
     void removeAllTextures();
     // Drops textures nobody else holds (low memory).
     void removeUnusedTextures();
+    // The same for the files whose path contains `pathPart` (a folder of pictures no longer
+    // shown).
+    void removeUnusedTextures(const std::string& pathPart);
     size_t getTextureCount() const { return textures_.size(); }
     std::string getCachedTextureInfo() const;
 

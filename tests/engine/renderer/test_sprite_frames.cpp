@@ -207,6 +207,92 @@ TEST_F(SpriteFramesTest, BrokenSheetsLoadNothingWithALogLine) {
     EXPECT_GE(warnings.size(), 5u) << ::testing::PrintToString(warnings);
 }
 
+// A picture atlas: its frames are named by the picture files they stand for.
+class PictureAtlasTest : public SpriteFramesTest {
+protected:
+    void SetUp() override {
+        SpriteFramesTest::SetUp();
+        fs::create_directories(dir / "pics");
+        Image plain(2, 2, WHITE);
+        ASSERT_TRUE(plain.saveToFile((dir / "pics" / "plain.png").string()));
+        ASSERT_TRUE(plain.saveToFile((dir / "pics" / "outside.png").string()));
+    }
+
+    std::string frame(const std::string& name, const std::string& rect) {
+        return frameEntry(name, "<key>frame</key><string>" + rect +
+                                    "</string><key>offset</key><string>{0,0}</string>"
+                                    "<key>rotated</key><false/>"
+                                    "<key>sourceSize</key><string>{2,2}</string>");
+    }
+
+    // The file a sprite made from `file` shows, and the part of it.
+    static std::string shown(Sprite* sprite) {
+        return sprite == nullptr || sprite->getTexture() == nullptr
+                   ? "(nothing)"
+                   : fs::path(sprite->getTexture()->getPath()).filename().string();
+    }
+};
+
+TEST_F(PictureAtlasTest, FramesStandInForTheirFilesAndTheFilesStayTheFallback) {
+    write("sheets/pictures.plist", sheetText(2,
+                                             frame("pics/plain.png", "{{0,0},{2,2}}") +
+                                                 frame("pics/outside.png", "{{5,3},{2,2}}"),
+                                             "atlas.png"));
+    SpriteFrameCache& cache = SpriteFrameCache::getInstance();
+    EXPECT_EQ(shown(Sprite::create("pics/plain.png")), "plain.png");
+
+    ASSERT_TRUE(cache.addPictureAtlas("sheets/pictures.plist"));
+    EXPECT_EQ(cache.getPictureFrameCount(), 1u);
+    // A frame reaching past the texture's edge is left out, with a log line: its file is used.
+    EXPECT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
+    EXPECT_EQ(shown(Sprite::create("pics/outside.png")), "outside.png");
+    // Picture frames are found by file name only, not as ordinary named frames.
+    EXPECT_FALSE(cache.hasSpriteFrame("pics/plain.png"));
+
+    Sprite* sprite = Sprite::create("pics/plain.png");
+    EXPECT_EQ(shown(sprite), "atlas.png");
+    EXPECT_EQ(sprite->getTextureRect().size, Size(2, 2));
+    EXPECT_EQ(sprite->getContentSize(), Size(2, 2));
+    EXPECT_TRUE(sprite->getTexture()->hasPremultipliedAlpha());
+    // By name later, as layouts swap pictures.
+    Sprite* swapped = Sprite::create("pics/outside.png");
+    swapped->setTexture(std::string("pics/plain.png"));
+    EXPECT_TRUE(swapped->isFrameDisplayed(cache.getPictureFrame("pics/plain.png")));
+    {
+        // Straight colour is the file's: the atlas is premultiplied.
+        StraightAlphaScope straight(false);
+        EXPECT_EQ(shown(Sprite::create("pics/plain.png")), "plain.png");
+    }
+
+    cache.removeUnusedSpriteFrames();  // low memory keeps what sprites find by file name
+    EXPECT_EQ(shown(Sprite::create("pics/plain.png")), "atlas.png");
+    cache.removePictureAtlas("sheets/pictures.plist");
+    EXPECT_EQ(cache.getPictureFrameCount(), 0u);
+    EXPECT_EQ(shown(Sprite::create("pics/plain.png")), "plain.png");
+}
+
+TEST_F(PictureAtlasTest, ABrokenAtlasLeavesEveryPictureToItsFile) {
+    write("sheets/garbled.plist", "<plist><dict><key>frames</key><dict><key>pics/plain.png");
+    write("sheets/nopicture.plist",
+          sheetText(2, frame("pics/plain.png", "{{0,0},{2,2}}"), "missing.png"));
+    write("sheets/outside.plist",
+          sheetText(2, frame("pics/plain.png", "{{-1,0},{2,2}}"), "atlas.png"));
+    write("sheets/notapicture.plist",
+          sheetText(2, frame("pics/plain.png", "{{0,0},{2,2}}"), "../pics/broken.png"));
+    write("pics/broken.png", "\x89PNG\r\n\x1a\n not really");
+    SpriteFrameCache& cache = SpriteFrameCache::getInstance();
+    for (const char* plist :
+         {"sheets/garbled.plist", "sheets/nopicture.plist", "sheets/outside.plist",
+          "sheets/notapicture.plist", "sheets/absent.plist"}) {
+        SCOPED_TRACE(plist);
+        warnings.clear();
+        EXPECT_FALSE(cache.addPictureAtlas(plist));
+        EXPECT_FALSE(warnings.empty());
+        EXPECT_EQ(cache.getPictureFrameCount(), 0u);
+        EXPECT_EQ(shown(Sprite::create("pics/plain.png")), "plain.png");
+    }
+}
+
 class SpriteDrawingTest : public PixelTestOn<SpriteFramesTest> {
 protected:
     // Scaled texels land a little off on some drivers.
