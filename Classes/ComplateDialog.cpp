@@ -52,12 +52,10 @@ ComplateDialog* ComplateDialog::showDialog(P001* scene) {
     if (scene == nullptr || scene->getIsGameOver()) {
         return nullptr;
     }
-    auto* dialog = new ComplateDialog();
-    if (!dialog->init(getLayoutFile())) {
-        dialog->release();
+    auto* dialog = engine::create<ComplateDialog>(getLayoutFile());
+    if (dialog == nullptr) {
         return nullptr;
     }
-    dialog->autorelease();
     dialog->initFromBase(scene);
     scene->addChild(dialog, kDialogZOrder);
     dialog->show(QN_DIALOG_ANI_ZOOM);

@@ -52,6 +52,7 @@ public:
     int getShownScore() const { return shownScore_; }
 
 protected:
+    friend class engine::Creator;
     ComplateDialog() = default;
 
     std::vector<std::string> getRequiredElements() const override;

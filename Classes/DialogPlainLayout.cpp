@@ -25,13 +25,8 @@ bool pictureExists(const char* file) {
 
 DialogPlainLayout* DialogPlainLayout::create(const char* panelFile, const Size& panelSize,
                                              const Color3B& fill) {
-    auto* layout = new DialogPlainLayout();
-    if (!layout->initPanel(panelFile, panelSize, fill)) {
-        layout->release();
-        return nullptr;
-    }
-    layout->autorelease();
-    return layout;
+    return engine::create<DialogPlainLayout>(&DialogPlainLayout::initPanel, panelFile, panelSize,
+                                             fill);
 }
 
 bool DialogPlainLayout::initPanel(const char* panelFile, const Size& panelSize,

@@ -34,6 +34,7 @@ public:
                             const engine::Vec2& center);
 
 protected:
+    friend class engine::Creator;
     DialogPlainLayout() = default;
     bool initPanel(const char* panelFile, const engine::Size& panelSize,
                    const engine::Color3B& fill);

@@ -21,13 +21,7 @@ const engine::Color3B kPlainNightFill(0x4a, 0x42, 0x9a);
 }  // namespace
 
 FBModalDialog* FBModalDialog::create(const char* file) {
-    auto* dialog = new FBModalDialog();
-    if (!dialog->init(file)) {
-        dialog->release();
-        return nullptr;
-    }
-    dialog->autorelease();
-    return dialog;
+    return engine::create<FBModalDialog>(file);
 }
 
 bool FBModalDialog::init(const char* file) {

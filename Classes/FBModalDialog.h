@@ -53,6 +53,7 @@ public:
     bool isPlainLayout() const { return plainLayout_; }
 
 protected:
+    friend class engine::Creator;
     FBModalDialog() = default;
 
     // The element names this dialog cannot work without (none for the plain dialog).

@@ -9,13 +9,7 @@ constexpr uint8_t kShadowOpacity = 150;
 }  // namespace
 
 FastTmxLayer* FastTmxLayer::create(engine::TMXLayer* layer) {
-    auto* fast = new FastTmxLayer();
-    if (!fast->init(layer)) {
-        delete fast;
-        return nullptr;
-    }
-    fast->autorelease();
-    return fast;
+    return engine::create<FastTmxLayer>(layer);
 }
 
 FastTmxLayer::~FastTmxLayer() {

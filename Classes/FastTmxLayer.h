@@ -32,6 +32,7 @@ public:
     const std::map<int, PuzzleSprite*>& getSpriteCache() const { return spriteCache_; }
 
 protected:
+    friend class engine::Creator;
     FastTmxLayer() = default;
     ~FastTmxLayer() override;
 

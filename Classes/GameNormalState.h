@@ -10,5 +10,6 @@ public:
     int getGameStateType() override { return kTypeNormal; }
 
 protected:
+    friend class engine::Creator;
     GameNormalState() = default;
 };

@@ -110,13 +110,7 @@ void resetPicturesFromVisibility(engine::Node* node, bool shown) {
 }  // namespace
 
 GameState* GameState::create() {
-    auto* state = new GameState();
-    if (!state->init()) {
-        delete state;
-        return nullptr;
-    }
-    state->autorelease();
-    return state;
+    return engine::create<GameState>();
 }
 
 P001* GameState::scene() {

@@ -85,6 +85,7 @@ public:
     PuzzleLayer* getNoviceBlockLayer() const { return noviceBlockLayer_; }
 
 protected:
+    friend class engine::Creator;
     GameState() = default;
 
     // The scene the state belongs to, resolved now if the state has not run yet.

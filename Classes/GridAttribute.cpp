@@ -1,7 +1,5 @@
 #include "GridAttribute.h"
 
 GridAttribute* GridAttribute::create() {
-    auto* attribute = new GridAttribute();
-    attribute->autorelease();
-    return attribute;
+    return engine::create<GridAttribute>();
 }

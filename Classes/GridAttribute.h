@@ -13,6 +13,7 @@ public:
     virtual void setGridBlock(PuzzleSprite* block) { gridBlock_ = block; }
 
 protected:
+    friend class engine::Creator;
     GridAttribute() = default;
 
 private:

@@ -68,13 +68,7 @@ engine::CallFunc* startScaling(Node* a, float scaleA, Node* b, float scaleB, flo
 }  // namespace
 
 GuideLayer* GuideLayer::create(PuzzleLayer* piece, const Vec2& targetWorld) {
-    auto* layer = new GuideLayer();
-    if (!layer->init(piece, targetWorld)) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return engine::create<GuideLayer>(piece, targetWorld);
 }
 
 GuideLayer::~GuideLayer() {
@@ -83,7 +77,6 @@ GuideLayer::~GuideLayer() {
     }
     if (themeListener_ != nullptr) {
         getEventDispatcher()->removeEventListener(themeListener_);
-        themeListener_->release();
     }
 }
 
@@ -283,15 +276,13 @@ void GuideLayer::onEnter() {
     if (themeListener_ == nullptr) {
         themeListener_ = getEventDispatcher()->addCustomEventListener(
             kThemeResetEvent, [this](engine::EventCustom*) { resetRender(); });
-        themeListener_->retain();
     }
 }
 
 void GuideLayer::onExit() {
     if (themeListener_ != nullptr) {
         getEventDispatcher()->removeEventListener(themeListener_);
-        themeListener_->release();
-        themeListener_ = nullptr;
+        themeListener_.reset();
     }
     ZTLayer::onExit();
 }

@@ -79,6 +79,7 @@ public:
     engine::Rect getPieceHoleRectInWorld() const;
 
 protected:
+    friend class engine::Creator;
     GuideLayer() = default;
     ~GuideLayer() override;
 
@@ -104,5 +105,5 @@ private:
     ZTSprite* targetHole_ = nullptr;
     engine::Vec2 targetPosition_;
     engine::RefPtr<PuzzleLayer> piece_;
-    engine::EventListenerCustom* themeListener_ = nullptr;  // retained
+    engine::RefPtr<engine::EventListenerCustom> themeListener_;
 };

@@ -14,13 +14,7 @@ constexpr float kNextGuideDelay = 0.6f;
 }  // namespace
 
 OneNoviceState* OneNoviceState::create() {
-    auto* state = new OneNoviceState();
-    if (!state->init()) {
-        delete state;
-        return nullptr;
-    }
-    state->autorelease();
-    return state;
+    return engine::create<OneNoviceState>();
 }
 
 void OneNoviceState::execute() {

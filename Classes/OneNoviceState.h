@@ -13,5 +13,6 @@ public:
     int getGameStateType() override { return kTypeNoviceOne; }
 
 protected:
+    friend class engine::Creator;
     OneNoviceState() = default;
 };

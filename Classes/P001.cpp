@@ -56,14 +56,11 @@ bool isDayTheme() {
 }  // namespace
 
 P001* P001::createSceneNode(void* data) {
-    auto* scene = new P001();
-    scene->setSceneData(data);
-    if (!scene->init()) {
-        delete scene;
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
+    // The data must be in place before init builds the scene from it.
+    return engine::create<P001>([data](P001& scene) {
+        scene.setSceneData(data);
+        return scene.init();
+    });
 }
 
 P001::~P001() {
@@ -207,7 +204,6 @@ void P001::clearTray(bool removeFromScene) {
         if (removeFromScene) {
             piece->removeFromParentAndCleanup(true);
         }
-        piece->release();
     }
     puzzleVector_.clear();
 }
@@ -216,7 +212,6 @@ void P001::removeFromTray(PuzzleLayer* piece) {
     auto it = std::find(puzzleVector_.begin(), puzzleVector_.end(), piece);
     if (it != puzzleVector_.end()) {
         puzzleVector_.erase(it);
-        piece->release();
     }
 }
 
@@ -256,7 +251,6 @@ PuzzleLayer* P001::initPuzzleLayer(int level) {
     }
     addTrayPiece(piece);
     piece->autoBlockGrayType();
-    piece->retain();
     puzzleVector_.push_back(piece);
     return piece;
 }
@@ -302,7 +296,6 @@ void P001::initPuzzleLayerFromPList(const std::string& record, int color, int sl
     piece->setLayerIndex(slot);
     addTrayPiece(piece);
     piece->saveCurrentProperties();
-    piece->retain();
     puzzleVector_.push_back(piece);
     piece->autoBlockGrayType();
 }
@@ -347,7 +340,7 @@ engine::Vec2 P001::getPointFromIndex(int slot) {
 }
 
 std::vector<PuzzleLayer*> P001::getPuzzleVector() {
-    return puzzleVector_;
+    return {puzzleVector_.begin(), puzzleVector_.end()};
 }
 
 // ---- One-move hint ----------------------------------------------------------------------------

@@ -96,6 +96,7 @@ public:
     int getGameNumber() override { return kGameNumber; }
 
 protected:
+    friend class engine::Creator;
     P001() = default;
     ~P001() override;
 
@@ -109,7 +110,7 @@ private:
     engine::Vec2 toDayLayout(const engine::Vec2& world);
 
     engine::EventListenerCustom* checkListener_ = nullptr;
-    std::vector<PuzzleLayer*> puzzleVector_;  // retained, tray order
+    std::vector<engine::RefPtr<PuzzleLayer>> puzzleVector_;  // tray order
     int gameScoreNum_ = 0;
     int blockInitTime_ = 0;
     bool isNewRecord_ = false;

@@ -6,22 +6,17 @@
 #include "engine/events/EventListenerCustom.h"
 
 PuzzleButton* PuzzleButton::create(const char* file, const char* disabledFile) {
-    auto* button = new PuzzleButton();
-    if (!button->initWithFile(file, true)) {
-        delete button;
-        return nullptr;
-    }
-    if (disabledFile != nullptr) {
+    auto* button = engine::create<PuzzleButton>(
+        [file](PuzzleButton& b) { return b.initWithFile(file, true); });
+    if (button != nullptr && disabledFile != nullptr) {
         button->setDefaultDisableFileName(disabledFile);
     }
-    button->autorelease();
     return button;
 }
 
 PuzzleButton::~PuzzleButton() {
     if (themeListener_ != nullptr) {
         getEventDispatcher()->removeEventListener(themeListener_);
-        themeListener_->release();
     }
 }
 
@@ -62,15 +57,13 @@ void PuzzleButton::onEnter() {
         themeListener_ = getEventDispatcher()->addCustomEventListener(
             PuzzleSprite::kThemeResetEvent,
             [this](engine::EventCustom*) { resetTextureFromGameTheme(); });
-        themeListener_->retain();
     }
 }
 
 void PuzzleButton::onExit() {
     if (themeListener_ != nullptr) {
         getEventDispatcher()->removeEventListener(themeListener_);
-        themeListener_->release();
-        themeListener_ = nullptr;
+        themeListener_.reset();
     }
     ZTButton::onExit();
 }

@@ -32,11 +32,12 @@ public:
     void onExit() override;
 
 protected:
+    friend class engine::Creator;
     PuzzleButton() = default;
     ~PuzzleButton() override;
 
 private:
     std::string defaultFileName_;
     std::string defaultDisableFileName_;
-    engine::EventListenerCustom* themeListener_ = nullptr;  // retained while in the scene
+    engine::RefPtr<engine::EventListenerCustom> themeListener_;  // while in the scene
 };

@@ -3,7 +3,7 @@
 #include "PuzzleSprite.h"
 
 PuzzleChangeColorState* PuzzleChangeColorState::create(const std::string& changeFile) {
-    return finishCreate(new PuzzleChangeColorState(), changeFile);
+    return createWithChangeFile<PuzzleChangeColorState>(changeFile);
 }
 
 void PuzzleChangeColorState::execute() {

@@ -31,7 +31,7 @@ constexpr float kShrinkScale = 0.01f;
 }  // namespace
 
 PuzzleCleanState* PuzzleCleanState::create(const std::string& changeFile, ItemColor cleanColor) {
-    PuzzleCleanState* state = finishCreate(new PuzzleCleanState(), changeFile);
+    PuzzleCleanState* state = createWithChangeFile<PuzzleCleanState>(changeFile);
     if (state != nullptr) {
         state->setCleanColor(cleanColor);
     }

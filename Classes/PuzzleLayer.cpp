@@ -89,25 +89,13 @@ bool contains(const std::vector<PuzzleSprite*>& list, PuzzleSprite* block) {
 // ---- Creation ------------------------------------------------------------------------------
 
 PuzzleLayer* PuzzleLayer::create(int level, GameDiffic difficulty) {
-    auto* piece = new PuzzleLayer();
-    if (!piece->init(level, difficulty)) {
-        delete piece;
-        return nullptr;
-    }
-    piece->autorelease();
-    return piece;
+    return engine::create<PuzzleLayer>(level, difficulty);
 }
 
 PuzzleLayer* PuzzleLayer::create(const std::string& shapeKey, int blockLevel,
                                  const std::string& levelKey, int libId, int layerIndex,
                                  ItemColor color) {
-    auto* piece = new PuzzleLayer();
-    if (!piece->init(shapeKey, blockLevel, levelKey, libId, layerIndex, color)) {
-        delete piece;
-        return nullptr;
-    }
-    piece->autorelease();
-    return piece;
+    return engine::create<PuzzleLayer>(shapeKey, blockLevel, levelKey, libId, layerIndex, color);
 }
 
 PuzzleLayer::~PuzzleLayer() {

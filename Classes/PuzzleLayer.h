@@ -111,6 +111,7 @@ public:
     bool fitsAt(const CellCoord& anchor) const;
 
 protected:
+    friend class engine::Creator;
     PuzzleLayer() = default;
     ~PuzzleLayer() override;
 

@@ -3,7 +3,7 @@
 #include "PuzzleSprite.h"
 
 PuzzleNormalState* PuzzleNormalState::create() {
-    return finishCreate(new PuzzleNormalState(), "");
+    return createWithChangeFile<PuzzleNormalState>("");
 }
 
 void PuzzleNormalState::execute() {

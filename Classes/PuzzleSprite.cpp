@@ -19,18 +19,12 @@ PuzzleSprite::~PuzzleSprite() {
     releaseState();
     if (themeListener_ != nullptr) {
         getEventDispatcher()->removeEventListener(themeListener_);
-        themeListener_->release();
     }
 }
 
 PuzzleSprite* PuzzleSprite::create(const std::string& file, bool premultipliedAlpha) {
-    auto* sprite = new PuzzleSprite();
-    if (!sprite->initWithFile(file.c_str(), premultipliedAlpha)) {
-        delete sprite;
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
+    return engine::create<PuzzleSprite>(
+        [&](PuzzleSprite& s) { return s.initWithFile(file.c_str(), premultipliedAlpha); });
 }
 
 PuzzleSprite* PuzzleSprite::create(ItemColor color) {
@@ -42,13 +36,7 @@ PuzzleSprite* PuzzleSprite::create(ItemColor color) {
 }
 
 PuzzleSprite* PuzzleSprite::create() {
-    auto* sprite = new PuzzleSprite();
-    if (!sprite->init()) {
-        delete sprite;
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
+    return engine::create<PuzzleSprite>();
 }
 
 std::string PuzzleSprite::applyThemeRule(const std::string& dayPath) {
@@ -133,15 +121,13 @@ void PuzzleSprite::onEnter() {
     if (themeListener_ == nullptr) {
         themeListener_ = getEventDispatcher()->addCustomEventListener(
             kThemeResetEvent, [this](engine::EventCustom*) { resetTextureFromGameTheme(); });
-        themeListener_->retain();
     }
 }
 
 void PuzzleSprite::onExit() {
     if (themeListener_ != nullptr) {
         getEventDispatcher()->removeEventListener(themeListener_);
-        themeListener_->release();
-        themeListener_ = nullptr;
+        themeListener_.reset();
     }
     ZTSprite::onExit();
 }

@@ -59,11 +59,12 @@ public:
     bool loadTextureFile(const std::string& file);
 
 protected:
+    friend class engine::Creator;
     PuzzleSprite();
     ~PuzzleSprite() override;
 
 private:
-    engine::EventListenerCustom* themeListener_ = nullptr;
+    engine::RefPtr<engine::EventListenerCustom> themeListener_;
     std::string defaultFileName_;
     ItemColor blockColor_ = 4;
     CellCoord tileCoordinate_;

@@ -36,15 +36,13 @@ public:
 
 protected:
     PuzzleState() = default;
-    // Fills the usual state object: init, autorelease (create functions of the subclasses).
+    // The usual state object with its change file (create functions of the subclasses).
     template <typename S>
-    static S* finishCreate(S* state, const std::string& changeFile) {
-        if (!state->init()) {
-            delete state;
-            return nullptr;
+    static S* createWithChangeFile(const std::string& changeFile) {
+        S* state = engine::create<S>();
+        if (state != nullptr) {
+            state->setChangeFileName(changeFile);
         }
-        state->autorelease();
-        state->setChangeFileName(changeFile);
         return state;
     }
 

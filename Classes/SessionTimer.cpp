@@ -27,13 +27,7 @@ engine::Scheduler* scheduler() {
 }  // namespace
 
 SessionTimer* SessionTimer::create() {
-    SessionTimer* timer = new SessionTimer();
-    if (!timer->init()) {
-        delete timer;
-        return nullptr;
-    }
-    timer->autorelease();
-    return timer;
+    return engine::create<SessionTimer>();
 }
 
 SessionTimer::~SessionTimer() {

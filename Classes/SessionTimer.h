@@ -22,6 +22,7 @@ public:
     virtual void onSessionResumeTimer(float dt);
 
 protected:
+    friend class engine::Creator;
     SessionTimer() = default;
 
 private:

@@ -37,12 +37,10 @@ SettingDialog* SettingDialog::showDialog(Node* parent) {
         ENGINE_LOGD(kLogTag, "%s: %s", "SettingDialog::showDialog", "no parent");
         return nullptr;
     }
-    auto* dialog = new SettingDialog();
-    if (!dialog->init(getLayoutFile())) {
-        dialog->release();
+    auto* dialog = engine::create<SettingDialog>(getLayoutFile());
+    if (dialog == nullptr) {
         return nullptr;
     }
-    dialog->autorelease();
     parent->addChild(dialog, kDialogZOrder);
     dialog->show(QN_DIALOG_ANI_ZOOM);
     return dialog;

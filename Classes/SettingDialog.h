@@ -35,6 +35,7 @@ public:
     virtual void refreshSound();
 
 protected:
+    friend class engine::Creator;
     SettingDialog() = default;
 
     std::vector<std::string> getRequiredElements() const override;

@@ -1,5 +1,7 @@
 #include "Splash.h"
 
+#include <utility>
+
 #include "P001.h"
 
 #include "engine/base/Log.h"
@@ -32,24 +34,14 @@ engine::Scene* Splash::createScene() {
 }
 
 Splash* Splash::create() {
-    Splash* splash = new Splash();
-    if (!splash->init()) {
-        delete splash;
-        return nullptr;
-    }
-    splash->autorelease();
-    return splash;
+    return engine::create<Splash>();
 }
 
 void Splash::setPlaySceneBuilder(PlaySceneBuilder builder) {
     builderSlot() = std::move(builder);
 }
 
-Splash::~Splash() {
-    if (nextScene_ != nullptr) {
-        nextScene_->release();
-    }
-}
+Splash::~Splash() = default;
 
 bool Splash::init() {
     if (!engine::Layer::init()) {
@@ -78,7 +70,6 @@ void Splash::buildNextScene(float /*dt*/) {
     } else {
         ENGINE_LOGE("ZTUtils", "%s: %s", "Splash", "the play scene could not be built");
     }
-    scene->retain();
     nextScene_ = scene;
 
     const int64_t left = initTime_ + kHandOverMs - ZTUtils::millisecond();
@@ -91,12 +82,11 @@ void Splash::buildNextScene(float /*dt*/) {
 }
 
 void Splash::replaceToNextScene(float /*dt*/) {
-    engine::Scene* next = nextScene_;
+    // Held here until the director has taken it.
+    engine::RefPtr<engine::Scene> next = std::move(nextScene_);
     if (next == nullptr) {
         return;
     }
-    nextScene_ = nullptr;
     engine::Director::getInstance()->replaceScene(next);
     ZTUtils::callaction_void(kSplashFinishedAction, "");
-    next->release();
 }

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
 
 namespace engine {
 class Node;
@@ -43,10 +44,11 @@ public:
     virtual void replaceToNextScene(float dt);
 
 protected:
+    friend class engine::Creator;
     Splash() = default;
 
 private:
     int64_t initTime_ = 0;
-    engine::Scene* nextScene_ = nullptr;
+    engine::RefPtr<engine::Scene> nextScene_;
     bool buildScheduled_ = false;
 };

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <utility>
+
+#include "engine/base/Ref.h"
 #include "engine/scene/Node.h"
 
 // Mixed into a node class beside its node base: holds the node's current state of type T and
@@ -9,21 +12,19 @@ class StateControl {
 public:
     // The old state's onExit runs before the new one's onEnter. The state must not be null.
     virtual void setState(T* state) {
-        state->retain();  // the old and new state may be the same object
+        engine::RefPtr<T> next(state);  // the old and new state may be the same object
         releaseState();
-        state_ = state;
+        state_ = std::move(next);
         state_->initContentNode(dynamic_cast<engine::Node*>(this));
         state_->onEnter();
     }
     virtual void releaseState() {
         if (state_ != nullptr) {
-            T* old = state_;
-            state_ = nullptr;
+            engine::RefPtr<T> old = std::move(state_);
             old->onExit();
-            old->release();
         }
     }
-    virtual T* getState() const { return state_; }
+    virtual T* getState() const { return state_.get(); }
     // Declared last so that the three operations above come first in the virtual table.
     virtual ~StateControl() = default;
 
@@ -31,5 +32,5 @@ protected:
     StateControl() = default;
 
 private:
-    T* state_ = nullptr;  // retained
+    engine::RefPtr<T> state_;
 };

@@ -14,13 +14,7 @@ const char* const kLogTag = "ZTUtils";
 }  // namespace
 
 ThemeItem* ThemeItem::create(int index) {
-    auto* item = new ThemeItem();
-    if (!item->init(index)) {
-        delete item;
-        return nullptr;
-    }
-    item->autorelease();
-    return item;
+    return engine::create<ThemeItem>(index);
 }
 
 ThemeItem::~ThemeItem() {
@@ -81,7 +75,6 @@ void ThemeItem::onEnter() {
         themeListener_ = getEventDispatcher()->addCustomEventListener(
             PuzzleSprite::kThemeResetEvent,
             [this](engine::EventCustom*) { resetMarkerFromTheme(); });
-        themeListener_->retain();
     }
 }
 
@@ -93,7 +86,6 @@ void ThemeItem::onExit() {
 void ThemeItem::removeThemeListener() {
     if (themeListener_ != nullptr) {
         getEventDispatcher()->removeEventListener(themeListener_);
-        themeListener_->release();
-        themeListener_ = nullptr;
+        themeListener_.reset();
     }
 }

@@ -43,6 +43,7 @@ public:
     void onExit() override;
 
 protected:
+    friend class engine::Creator;
     ThemeItem() = default;
     ~ThemeItem() override;
 
@@ -54,5 +55,5 @@ private:
     ZTSprite* picture_ = nullptr;  // children of the row
     ZTSprite* marker_ = nullptr;
     PickCallback onPick_;
-    engine::EventListenerCustom* themeListener_ = nullptr;  // retained while in the scene
+    engine::RefPtr<engine::EventListenerCustom> themeListener_;  // while in the scene
 };

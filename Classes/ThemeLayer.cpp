@@ -25,13 +25,7 @@ constexpr float kRestTolerance = 0.5f;
 }  // namespace
 
 ThemeLayer* ThemeLayer::create() {
-    auto* layer = new ThemeLayer();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return engine::create<ThemeLayer>();
 }
 
 bool ThemeLayer::init() {

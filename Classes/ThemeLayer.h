@@ -54,6 +54,7 @@ public:
     virtual void pickItem(ThemeItem* item);
 
 protected:
+    friend class engine::Creator;
     ThemeLayer() = default;
 
     // The play scene follows a new look: the tray slots and the layout of the current state.

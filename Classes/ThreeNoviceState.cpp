@@ -13,13 +13,7 @@ const CellCoord kTarget(5, 4);
 }  // namespace
 
 ThreeNoviceState* ThreeNoviceState::create() {
-    auto* state = new ThreeNoviceState();
-    if (!state->init()) {
-        delete state;
-        return nullptr;
-    }
-    state->autorelease();
-    return state;
+    return engine::create<ThreeNoviceState>();
 }
 
 bool ThreeNoviceState::init() {

@@ -15,5 +15,6 @@ public:
     int getGameStateType() override { return kTypeNoviceThree; }
 
 protected:
+    friend class engine::Creator;
     ThreeNoviceState() = default;
 };

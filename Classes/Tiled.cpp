@@ -3,21 +3,15 @@
 #include "GridAttribute.h"
 
 Tiled* Tiled::create(const CellCoord& cell) {
-    auto* tiled = new Tiled();
+    auto* tiled = engine::create<Tiled>();
     tiled->attribute_ = GridAttribute::create();
-    tiled->attribute_->retain();
     tiled->position_ = cell;
-    tiled->autorelease();
     return tiled;
 }
 
-Tiled::~Tiled() {
-    releaseGridAttribute();
-}
+Tiled::Tiled() = default;
+Tiled::~Tiled() = default;
 
 void Tiled::releaseGridAttribute() {
-    if (attribute_ != nullptr) {
-        attribute_->release();
-        attribute_ = nullptr;
-    }
+    attribute_.reset();
 }

@@ -21,11 +21,12 @@ public:
     void releaseGridAttribute();
 
 protected:
-    Tiled() = default;
+    friend class engine::Creator;
+    Tiled();
     ~Tiled() override;
 
 private:
-    GridAttribute* attribute_ = nullptr;  // retained
+    engine::RefPtr<GridAttribute> attribute_;
     CellCoord position_;
     bool isOccupancyed_ = false;
 };

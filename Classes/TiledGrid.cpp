@@ -16,13 +16,7 @@ constexpr uint32_t kBoardCellGid = 1;
 }  // namespace
 
 TiledGrid* TiledGrid::create(TiledMap* map) {
-    auto* grid = new TiledGrid();
-    if (!grid->init(map)) {
-        delete grid;
-        return nullptr;
-    }
-    grid->autorelease();
-    return grid;
+    return engine::create<TiledGrid>(map);
 }
 
 TiledGrid::~TiledGrid() {

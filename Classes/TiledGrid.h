@@ -38,6 +38,7 @@ public:
     Tiled* getTiled(const CellCoord& cell) const;
 
 protected:
+    friend class engine::Creator;
     TiledGrid() = default;
     ~TiledGrid() override;
 

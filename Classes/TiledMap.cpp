@@ -5,13 +5,7 @@
 #include "engine/drawables/TMXLayer.h"
 
 TiledMap* TiledMap::create(const std::string& file) {
-    auto* map = new TiledMap();
-    if (!map->init(file)) {
-        delete map;
-        return nullptr;
-    }
-    map->autorelease();
-    return map;
+    return engine::create<TiledMap>(file);
 }
 
 bool TiledMap::init(const std::string& file) {

@@ -20,6 +20,7 @@ public:
     FastTmxLayer* getFastTmxLayer() const { return fastTmxLayer_; }
 
 protected:
+    friend class engine::Creator;
     TiledMap() = default;
 
 private:

@@ -14,13 +14,7 @@ const CellCoord kTarget(4, 4);
 }  // namespace
 
 TwoNoviceState* TwoNoviceState::create() {
-    auto* state = new TwoNoviceState();
-    if (!state->init()) {
-        delete state;
-        return nullptr;
-    }
-    state->autorelease();
-    return state;
+    return engine::create<TwoNoviceState>();
 }
 
 void TwoNoviceState::execute() {

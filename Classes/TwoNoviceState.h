@@ -13,5 +13,6 @@ public:
     int getGameStateType() override { return kTypeNoviceTwo; }
 
 protected:
+    friend class engine::Creator;
     TwoNoviceState() = default;
 };

@@ -42,14 +42,13 @@ bool startsWithFid(const std::string& text) {
 }  // namespace
 
 ZTLayerJsonEx::UserDataString* ZTLayerJsonEx::UserDataString::create(const std::string& text) {
-    auto* object = new UserDataString(text);
-    object->autorelease();
+    auto* object = engine::create<UserDataString>();
+    object->text_ = text;
     return object;
 }
 
 ZTLayerJsonEx* ZTLayerJsonEx::create(const char* file) {
-    auto* layer = new ZTLayerJsonEx();
-    return static_cast<ZTLayerJsonEx*>(finishCreate(layer, layer->initFromJsonFile(file)));
+    return createReader<ZTLayerJsonEx>(file, &ZTLayerJsonEx::initFromJsonFile, file);
 }
 
 engine::Node* ZTLayerJsonEx::readJsonNodeOptionsGeneral(const Json* json, engine::Node* node,

@@ -17,7 +17,8 @@ public:
         const std::string& getString() const { return text_; }
 
     private:
-        explicit UserDataString(std::string text) : text_(std::move(text)) {}
+        friend class engine::Creator;
+        UserDataString() = default;
         std::string text_;
     };
 
@@ -39,5 +40,6 @@ public:
     static std::string getTextFromFontsTemplate(const char* fid);
 
 protected:
+    friend class engine::Creator;
     ZTLayerJsonEx() = default;
 };

@@ -130,10 +130,7 @@ void addGreyStrip(Node* stage, float y) {
 }  // namespace
 
 DemoScene* DemoScene::create() {
-    auto* scene = new DemoScene();
-    scene->init();
-    scene->autorelease();
-    return scene;
+    return engine::create<DemoScene>();
 }
 
 bool DemoScene::init() {

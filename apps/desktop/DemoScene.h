@@ -32,5 +32,6 @@ public:
     bool init() override;
 
 protected:
+    friend class engine::Creator;
     DemoScene() = default;
 };

@@ -38,8 +38,7 @@ public:
     static constexpr const char* kTickKey = "QNAudioControllerT::tick";
 
     static QNAudioControllerT* create() {
-        auto* controller = new QNAudioControllerT();
-        controller->autorelease();
+        auto* controller = engine::create<QNAudioControllerT>();
         return controller;
     }
 

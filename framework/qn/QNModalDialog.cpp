@@ -58,13 +58,7 @@ ScaleTo* scaleTimes(float t, ZTBase* content, float factor) {
 }  // namespace
 
 QNModalDialog* QNModalDialog::create(ZTBase* content, bool removeOnClose) {
-    auto* dialog = new QNModalDialog();
-    if (!dialog->init(content, removeOnClose)) {
-        dialog->release();
-        return nullptr;
-    }
-    dialog->autorelease();
-    return dialog;
+    return engine::create<QNModalDialog>(content, removeOnClose);
 }
 
 bool QNModalDialog::init(ZTBase* content, bool removeOnClose) {

@@ -90,6 +90,7 @@ public:
     QNToolbar* getBackKeyToolbar() const { return backKeyToolbar_; }
 
 protected:
+    friend class engine::Creator;
     QNModalDialog() = default;
 
     // The mask covers the whole window whatever the dialog's own place and scale.

@@ -33,13 +33,7 @@ bool takeKeyPress(int64_t& last) {
 }  // namespace
 
 QNToolbar* QNToolbar::create(const ClickCallback& onClick) {
-    auto* toolbar = new QNToolbar();
-    if (!toolbar->init(onClick)) {
-        toolbar->release();
-        return nullptr;
-    }
-    toolbar->autorelease();
-    return toolbar;
+    return engine::create<QNToolbar>(onClick);
 }
 
 QNToolbar* QNToolbar::createBackKey(const std::function<void()>& onBackKey) {
@@ -53,7 +47,6 @@ QNToolbar* QNToolbar::createBackKey(const std::function<void()>& onBackKey) {
 QNToolbar::~QNToolbar() {
     if (keyListener_ != nullptr) {
         getEventDispatcher()->removeEventListener(keyListener_);
-        keyListener_->release();
     }
 }
 
@@ -64,7 +57,6 @@ bool QNToolbar::init(const ClickCallback& onClick) {
     onClick_ = onClick;
     if (keyListener_ == nullptr) {
         keyListener_ = engine::EventListenerKeyboard::create();
-        keyListener_->retain();
         keyListener_->onKeyReleased = [this](KeyCode key, engine::Event* event) {
             onKeyReleased(key, event);
         };

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/events/EventListenerKeyboard.h"
 #include "engine/events/KeyCode.h"
 #include "zt/ZTLayer.h"
 
@@ -68,6 +69,7 @@ public:
     static void resetKeysForTesting();
 
 protected:
+    friend class engine::Creator;
     QNToolbar() = default;
     ~QNToolbar() override;
 
@@ -83,5 +85,5 @@ protected:
     ClickCallback onClick_;
     std::function<void()> onBackKey_;
     bool invisibleBackKey_ = false;
-    engine::EventListenerKeyboard* keyListener_ = nullptr;  // retained
+    engine::RefPtr<engine::EventListenerKeyboard> keyListener_;
 };

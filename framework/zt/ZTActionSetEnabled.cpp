@@ -3,8 +3,9 @@
 #include "zt/ZTBase.h"
 
 ZTActionSetEnabled* ZTActionSetEnabled::create(bool enabled, bool recursive) {
-    auto* action = new ZTActionSetEnabled(enabled, recursive);
-    action->autorelease();
+    auto* action = engine::create<ZTActionSetEnabled>();
+    action->enabled_ = enabled;
+    action->recursive_ = recursive;
     return action;
 }
 

@@ -16,7 +16,8 @@ public:
     bool isRecursive() const { return recursive_; }
 
 private:
-    ZTActionSetEnabled(bool enabled, bool recursive) : enabled_(enabled), recursive_(recursive) {}
-    bool enabled_;
-    bool recursive_;
+    friend class engine::Creator;
+    ZTActionSetEnabled() = default;
+    bool enabled_ = true;
+    bool recursive_ = false;
 };

@@ -134,8 +134,7 @@ std::vector<engine::TimelinePositionFrame*> positionFramesOf(Timeline* timeline)
 }  // namespace
 
 ZTActionTimeline* ZTActionTimeline::create() {
-    auto* timeline = new ZTActionTimeline();
-    timeline->autorelease();
+    auto* timeline = engine::create<ZTActionTimeline>();
     return timeline;
 }
 

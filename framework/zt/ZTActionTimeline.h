@@ -71,6 +71,7 @@ public:
     float getAnimationDuration(const char* name) const;
 
 protected:
+    friend class engine::Creator;
     ZTActionTimeline() = default;
     void bindTimelines(engine::Node* root) override;
     int actionTagOf(engine::Node* node) const override;

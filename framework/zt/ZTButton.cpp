@@ -71,23 +71,12 @@ ZTButton::ZTButton()
 }
 
 ZTButton* ZTButton::create() {
-    auto* button = new ZTButton();
-    if (!button->init()) {
-        button->release();
-        return nullptr;
-    }
-    button->autorelease();
-    return button;
+    return engine::create<ZTButton>();
 }
 
 ZTButton* ZTButton::create(const char* file) {
-    auto* button = new ZTButton();
-    if (file == nullptr || !button->initWithFile(file, true)) {
-        button->release();
-        return nullptr;
-    }
-    button->autorelease();
-    return button;
+    return engine::create<ZTButton>(
+        [file](ZTButton& button) { return file != nullptr && button.initWithFile(file, true); });
 }
 
 void ZTButton::setClickSoundPlayer(std::function<void(const std::string&)> player) {

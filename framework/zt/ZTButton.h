@@ -73,6 +73,7 @@ public:
     static void setClickSoundPlayer(std::function<void(const std::string&)> player);
 
 protected:
+    friend class engine::Creator;
     ZTButton();
     void addTitleLabel(engine::Label* label, const engine::Color3B& color);
     void playClickSound();

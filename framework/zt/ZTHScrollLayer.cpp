@@ -5,13 +5,7 @@
 #include "zt/ZTScrollItem.h"
 
 ZTHScrollLayer* ZTHScrollLayer::create() {
-    auto* layer = new ZTHScrollLayer();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return engine::create<ZTHScrollLayer>();
 }
 
 float ZTHScrollLayer::getItemScrollPosition(int index) {

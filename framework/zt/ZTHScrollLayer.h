@@ -11,5 +11,6 @@ public:
     float getItemScrollPosition(int index) override;
 
 protected:
+    friend class engine::Creator;
     ZTHScrollLayer() = default;
 };

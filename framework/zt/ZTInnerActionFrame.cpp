@@ -5,8 +5,7 @@
 #include "zt/ZTLayerJson.h"
 
 ZTInnerActionFrame* ZTInnerActionFrame::create() {
-    auto* frame = new ZTInnerActionFrame();
-    frame->autorelease();
+    auto* frame = engine::create<ZTInnerActionFrame>();
     return frame;
 }
 

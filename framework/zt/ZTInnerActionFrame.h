@@ -12,5 +12,6 @@ public:
     engine::TimelineFrame* clone() const override;
 
 private:
+    friend class engine::Creator;
     ZTInnerActionFrame() = default;
 };

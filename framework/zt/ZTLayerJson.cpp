@@ -37,24 +37,19 @@ ZTLayerJson* ZTLayerJson::createWithJson(const Json* json, const char* file) {
     if (json == nullptr) {
         return nullptr;
     }
-    ZTLayerJson* layer = nullptr;
-    if (isJson1x(json)) {
-        layer = new ZTLayerJson1x();
-    } else {
-        layer = new ZTLayerJson2x();
+    if (file == nullptr) {
+        file = "";
     }
-    return finishCreate(layer, layer->initFromJson(json, file != nullptr ? file : ""));
+    // initFromJson through the base: each reader overrides it.
+    auto init = [json, file](ZTLayerJson& layer) { return layer.initFromJson(json, file); };
+    if (isJson1x(json)) {
+        return createReader<ZTLayerJson1x>(file, init);
+    }
+    return createReader<ZTLayerJson2x>(file, init);
 }
 
-ZTLayerJson* ZTLayerJson::finishCreate(ZTLayerJson* layer, bool ok) {
-    if (!ok) {
-        ENGINE_LOGD(kLogTag, "%s: %s: no layer", "ZTLayerJson::create",
-                    layer->jsonFileName_.c_str());
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+void ZTLayerJson::logNoLayer(const char* file) {
+    ENGINE_LOGD(kLogTag, "%s: %s: no layer", "ZTLayerJson::create", file != nullptr ? file : "");
 }
 
 bool ZTLayerJson::isJson1x(const Json* json) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -109,8 +110,16 @@ protected:
     ZTLayerJson() = default;
     ~ZTLayerJson() override;
 
-    // Finishes a create(): autoreleased on success, released (destroyed) on failure.
-    static ZTLayerJson* finishCreate(ZTLayerJson* layer, bool ok);
+    // engine::create for the readers, with a log line when the file gives no layer.
+    template <typename T, typename... Args>
+    static T* createReader(const char* file, Args&&... args) {
+        T* layer = engine::create<T>(std::forward<Args>(args)...);
+        if (layer == nullptr) {
+            logNoLayer(file);
+        }
+        return layer;
+    }
+    static void logNoLayer(const char* file);
     // False (with a log line) past the nesting or element limit: the element is dropped.
     bool enterElement(const char* reader);
     void leaveElement() { --depth_; }

@@ -94,10 +94,9 @@ engine::TextVAlignment vAlignment(int value) {
 class TweenTypeEase final : public engine::ActionEase {
 public:
     static TweenTypeEase* create(engine::ActionInterval* action, engine::tween::Type type) {
-        auto* eased = new TweenTypeEase();
+        auto* eased = engine::create<TweenTypeEase>();
         eased->initWithAction(action);
         eased->type_ = type;
-        eased->autorelease();
         return eased;
     }
     TweenTypeEase* clone() const override { return create(inner_->clone(), type_); }
@@ -107,6 +106,7 @@ protected:
     float ease(float t) const override { return engine::tween::apply(type_, t); }
 
 private:
+    friend class engine::Creator;
     TweenTypeEase() = default;
     engine::tween::Type type_ = engine::tween::Type::Linear;
 };
@@ -136,8 +136,7 @@ engine::ActionInterval* easeByTweenType(engine::ActionInterval* action, int twee
 ZTLayerJson1x::~ZTLayerJson1x() = default;
 
 ZTLayerJson1x* ZTLayerJson1x::create(const char* file) {
-    auto* layer = new ZTLayerJson1x();
-    return static_cast<ZTLayerJson1x*>(finishCreate(layer, layer->initFromJsonFile(file)));
+    return createReader<ZTLayerJson1x>(file, &ZTLayerJson1x::initFromJsonFile, file);
 }
 
 JsonNodeType ZTLayerJson1x::getJsonNodeType(const char* classname) {

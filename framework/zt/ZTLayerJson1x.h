@@ -49,6 +49,7 @@ public:
     static JsonNodeType getJsonNodeType(const char* classname);
 
 protected:
+    friend class engine::Creator;
     ZTLayerJson1x() = default;
     ~ZTLayerJson1x() override;
     friend class ZTLayerJson;

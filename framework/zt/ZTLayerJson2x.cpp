@@ -116,8 +116,7 @@ ZTLayerJson2x::~ZTLayerJson2x() {
 }
 
 ZTLayerJson2x* ZTLayerJson2x::create(const char* file) {
-    auto* layer = new ZTLayerJson2x();
-    return static_cast<ZTLayerJson2x*>(finishCreate(layer, layer->initFromJsonFile(file)));
+    return createReader<ZTLayerJson2x>(file, &ZTLayerJson2x::initFromJsonFile, file);
 }
 
 JsonNodeType ZTLayerJson2x::getJsonNodeType(const Json* json) {
@@ -691,13 +690,8 @@ engine::Node* ZTLayerJson2x::createJsonNodeByType(const char* name, JsonNodeType
             }
             break;
         case JsonNodeTypeProjectNode: {
-            auto* nested = new ZTLayerJson2x();
-            if (nested->ZTLayer::init()) {
-                nested->autorelease();
-                node = nested;
-            } else {
-                nested->release();
-            }
+            node = engine::create<ZTLayerJson2x>(
+                [](ZTLayerJson2x& nested) { return nested.ZTLayer::init(); });
             break;
         }
         case JsonNodeTypeGameMap:
@@ -796,12 +790,6 @@ engine::TextVAlignment ZTLayerJson2x::parseJsonTextVAlignment(const Json* json) 
 // ---- Timeline ----
 
 void ZTLayerJson2x::setActionTimeline(ZTActionTimeline* timeline) {
-    if (timeline != nullptr) {
-        timeline->retain();
-    }
-    if (actionTimeline_ != nullptr) {
-        actionTimeline_->release();
-    }
     actionTimeline_ = timeline;
 }
 

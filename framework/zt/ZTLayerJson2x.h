@@ -5,6 +5,7 @@
 #include "engine/base/Color.h"
 #include "engine/base/Geometry.h"
 #include "engine/drawables/LabelLayout.h"
+#include "zt/ZTActionTimeline.h"
 #include "zt/ZTLayerJson.h"
 
 // The reader of the UI editor's second export format (every file without "widgetTree"): the
@@ -85,6 +86,7 @@ public:
     static engine::TextVAlignment parseJsonTextVAlignment(const Json* json);
 
 protected:
+    friend class engine::Creator;
     ZTLayerJson2x() = default;
     ~ZTLayerJson2x() override;
     friend class ZTLayerJson;
@@ -112,7 +114,7 @@ protected:
     void setActionTimeline(ZTActionTimeline* timeline);
 
 private:
-    ZTActionTimeline* actionTimeline_ = nullptr;  // retained
+    engine::RefPtr<ZTActionTimeline> actionTimeline_;
     // Whether the last layer reader call added a background (scroll layers lock it in place).
     bool lastLayerHadBackground_ = false;
 };

@@ -12,15 +12,11 @@ const char* const kLogTag = "ZTUtils";
 }  // namespace
 
 ZTScrollItem* ZTScrollItem::create(ZTBase* base, float width, float height) {
-    auto* item = new ZTScrollItem();
+    auto* item = engine::create<ZTScrollItem>();
     item->base_ = base;
     item->width_ = width;
     item->height_ = height;
-    // Kept alive with the item, so an item never points at a node that is gone.
-    if (engine::Node* node = item->getContentNode()) {
-        node->retain();
-    }
-    item->autorelease();
+    item->node_ = item->getContentNode();
     return item;
 }
 
@@ -42,11 +38,7 @@ std::vector<ZTScrollItem*> ZTScrollItem::create(const std::vector<std::string>& 
     return items;
 }
 
-ZTScrollItem::~ZTScrollItem() {
-    if (engine::Node* node = getContentNode()) {
-        node->release();
-    }
-}
+ZTScrollItem::~ZTScrollItem() = default;
 
 engine::Node* ZTScrollItem::getContentNode() const {
     return base_ != nullptr ? base_->nodeInstance() : nullptr;

@@ -4,10 +4,7 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
-
-namespace engine {
-class Node;
-}
+#include "engine/scene/Node.h"
 
 class ZTBase;
 
@@ -30,10 +27,13 @@ public:
     void setHeight(float height) { height_ = height; }
 
 private:
+    friend class engine::Creator;
     ZTScrollItem() = default;
     ~ZTScrollItem() override;
 
     ZTBase* base_ = nullptr;
+    // Kept alive with the item, so an item never points at a node that is gone.
+    engine::RefPtr<engine::Node> node_;
     float width_ = 0;
     float height_ = 0;
 };

@@ -128,38 +128,30 @@ ZTSkeletonAnimation::~ZTSkeletonAnimation() {
     if (dataRecord_ != nullptr) {
         // The runtime node's skeleton points into the record's data: drop it while it lives.
         engine::skeleton::SkeletonAnimation::releaseSkeleton();
-        dataRecord_->release();
+        dataRecord_.reset();
     }
-}
-
-ZTSkeletonAnimation* ZTSkeletonAnimation::finish(ZTSkeletonAnimation* node, bool ok) {
-    if (!ok) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
 }
 
 ZTSkeletonAnimation* ZTSkeletonAnimation::createWithData(ZTSkeletonData* data) {
     if (data == nullptr) {
         return nullptr;
     }
-    auto* node = new ZTSkeletonAnimation();
-    bool ok = node->initWithData(data->getSkeletonData());
-    if (ok) {
-        node->ownsSkeletonData_ = false;
-        node->dataRecord_ = data;
-        data->retain();
-    }
-    return finish(node, ok);
+    return engine::create<ZTSkeletonAnimation>([data](ZTSkeletonAnimation& node) {
+        if (!node.initWithData(data->getSkeletonData())) {
+            return false;
+        }
+        node.ownsSkeletonData_ = false;
+        node.dataRecord_ = data;
+        return true;
+    });
 }
 
 ZTSkeletonAnimation* ZTSkeletonAnimation::createWithData(engine::skeleton::SkeletonData* data) {
-    auto* node = new ZTSkeletonAnimation();
-    bool ok = node->initWithData(data);
-    node->ownsSkeletonData_ = false;
-    return finish(node, ok);
+    return engine::create<ZTSkeletonAnimation>([data](ZTSkeletonAnimation& node) {
+        const bool ok = node.initWithData(data);
+        node.ownsSkeletonData_ = false;
+        return ok;
+    });
 }
 
 ZTSkeletonAnimation* ZTSkeletonAnimation::createWithFile(const std::string& skeletonFile,
@@ -176,8 +168,9 @@ ZTSkeletonAnimation* ZTSkeletonAnimation::createWithFile(const std::string& skel
                                                          engine::skeleton::Atlas* atlas,
                                                          float scale) {
     installSlotTextureLoader();
-    auto* node = new ZTSkeletonAnimation();
-    return finish(node, node->initWithJsonFile(skeletonFile, atlas, scale));
+    return engine::create<ZTSkeletonAnimation>([&](ZTSkeletonAnimation& node) {
+        return node.initWithJsonFile(skeletonFile, atlas, scale);
+    });
 }
 
 // ---- playing ----

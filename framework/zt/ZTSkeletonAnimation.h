@@ -8,6 +8,7 @@
 #include "engine/base/Geometry.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "zt/ZTBase.h"
+#include "zt/ZTSkeletonData.h"
 
 namespace engine {
 class Image;
@@ -38,7 +39,7 @@ public:
                                                engine::skeleton::Atlas* atlas, float scale);
 
     bool isOwnsSkeletonData() const { return ownsSkeletonData_; }
-    ZTSkeletonData* getSkeletonDataRecord() const { return dataRecord_; }
+    ZTSkeletonData* getSkeletonDataRecord() const { return dataRecord_.get(); }
     void setSkeletonDataFile(const std::string& file) { skeletonDataFile_ = file; }
     const std::string& getSkeletonDataFile() const { return skeletonDataFile_; }
     void setAtlasFile(const std::string& file) { atlasFile_ = file; }
@@ -152,6 +153,7 @@ public:
     static void installSlotTextureLoader();
 
 protected:
+    friend class engine::Creator;
     ZTSkeletonAnimation();
     ~ZTSkeletonAnimation() override;
     int ztClassType() const override { return kInstanceSkeleton; }
@@ -180,7 +182,6 @@ private:
         float target;  // 0..1
     };
 
-    static ZTSkeletonAnimation* finish(ZTSkeletonAnimation* node, bool ok);
     // The attachment a slot utility works on: the named one, else the current, else the setup.
     engine::skeleton::Attachment* pickAttachment(engine::skeleton::Slot* slot,
                                                  const std::string& name) const;
@@ -190,7 +191,7 @@ private:
     void copyLookTo(ZTSkeletonAnimation* copy, bool withTouch) const;
 
     bool ownsSkeletonData_ = true;
-    ZTSkeletonData* dataRecord_ = nullptr;  // retained
+    engine::RefPtr<ZTSkeletonData> dataRecord_;
     std::unique_ptr<std::vector<ReplacedAttachment>> replacedAttachments_;
     std::unique_ptr<std::vector<BoneBinding>> boneBindings_;
     std::unique_ptr<std::vector<SlotFade>> slotFades_;

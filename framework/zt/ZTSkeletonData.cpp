@@ -6,11 +6,10 @@ ZTSkeletonData* ZTSkeletonData::create(std::unique_ptr<engine::skeleton::Skeleto
     if (data == nullptr) {
         return nullptr;
     }
-    auto* record = new ZTSkeletonData();
+    auto* record = engine::create<ZTSkeletonData>();
     record->data_ = std::move(data);
     record->atlas_ = std::move(atlas);
     record->loader_ = std::move(loader);
-    record->autorelease();
     return record;
 }
 

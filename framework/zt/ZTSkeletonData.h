@@ -21,6 +21,7 @@ public:
     engine::skeleton::AttachmentLoader* getAttachmentLoader() const { return loader_.get(); }
 
 protected:
+    friend class engine::Creator;
     ZTSkeletonData() = default;
     ~ZTSkeletonData() override;
 

@@ -8,15 +8,6 @@ using engine::Size;
 
 namespace {
 
-ZTSpriteImageView* finish(ZTSpriteImageView* view, bool ok) {
-    if (!ok) {
-        view->release();
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
-}
-
 // Nine-slice loads of straight-colour pictures turn premultiplied loading off for one load.
 bool initImage(Scale9Sprite* image, const char* file, const Rect* rect, bool premultiplied) {
     engine::StraightAlphaScope scope(premultiplied);
@@ -27,27 +18,28 @@ bool initImage(Scale9Sprite* image, const char* file, const Rect* rect, bool pre
 }  // namespace
 
 ZTSpriteImageView* ZTSpriteImageView::create() {
-    auto* view = new ZTSpriteImageView();
-    return finish(view, view->init());
+    return engine::create<ZTSpriteImageView>();
 }
 
 ZTSpriteImageView* ZTSpriteImageView::create(const char* file, bool premultiplied) {
-    auto* view = new ZTSpriteImageView();
-    return finish(view, file != nullptr && view->initWithFile(file, premultiplied));
+    return engine::create<ZTSpriteImageView>([&](ZTSpriteImageView& view) {
+        return file != nullptr && view.initWithFile(file, premultiplied);
+    });
 }
 
 ZTSpriteImageView* ZTSpriteImageView::createWithoutLoad(const char* file, const Size& size) {
-    auto* view = new ZTSpriteImageView();
-    bool ok = view->init();
-    if (ok) {
-        view->spriteFileName_ = file != nullptr ? file : "";
-        if (size.width != 0 || size.height != 0) {
-            view->keepContentSize_ = true;
-            view->setContentSize(size);
+    return engine::create<ZTSpriteImageView>([&](ZTSpriteImageView& view) {
+        if (!view.init()) {
+            return false;
         }
-        view->loadLazySpriteTexture();
-    }
-    return finish(view, ok);
+        view.spriteFileName_ = file != nullptr ? file : "";
+        if (size.width != 0 || size.height != 0) {
+            view.keepContentSize_ = true;
+            view.setContentSize(size);
+        }
+        view.loadLazySpriteTexture();
+        return true;
+    });
 }
 
 bool ZTSpriteImageView::init() {
@@ -204,24 +196,29 @@ void ZTSpriteImageView::setGrayEnabled(bool on, bool recursive) {
 }
 
 ZTBase* ZTSpriteImageView::clone(bool withTouch, bool cloneChildren) {
-    auto* copy = new ZTSpriteImageView();
-    copy->keepContentSize_ = keepContentSize_;
-    bool ok = copy->init();
-    if (ok && !spriteFileName_.empty()) {
-        copy->keptContentSize_ = keptContentSize_;
-        copy->scale9Enabled_ = scale9Enabled_;
-        copy->capInsets_ = capInsets_;
-        copy->spriteFileName_ = spriteFileName_;
-        if (spriteLoaded_) {
-            ok = copy->scale9Image_->initWithFile(spriteFileName_);
-            if (ok) {
-                copy->loadTextureAfter(spriteFileName_.c_str());
-            }
-        } else {
-            copy->loadLazySpriteTexture();
+    auto* copy = engine::create<ZTSpriteImageView>([this](ZTSpriteImageView& made) {
+        made.keepContentSize_ = keepContentSize_;
+        if (!made.init()) {
+            return false;
         }
-    }
-    if (finish(copy, ok) == nullptr) {
+        if (spriteFileName_.empty()) {
+            return true;
+        }
+        made.keptContentSize_ = keptContentSize_;
+        made.scale9Enabled_ = scale9Enabled_;
+        made.capInsets_ = capInsets_;
+        made.spriteFileName_ = spriteFileName_;
+        if (!spriteLoaded_) {
+            made.loadLazySpriteTexture();
+            return true;
+        }
+        if (!made.scale9Image_->initWithFile(spriteFileName_)) {
+            return false;
+        }
+        made.loadTextureAfter(spriteFileName_.c_str());
+        return true;
+    });
+    if (copy == nullptr) {
         return nullptr;
     }
     // The clone takes our size whatever its picture says.

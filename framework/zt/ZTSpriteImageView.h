@@ -42,6 +42,7 @@ public:
     engine::Scale9Sprite* getScale9Sprite() const { return scale9Image_; }
 
 protected:
+    friend class engine::Creator;
     ZTSpriteImageView() = default;
     bool keptSizeSticks() const;
 

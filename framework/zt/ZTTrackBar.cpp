@@ -10,13 +10,7 @@ const char* const kLogTag = "ZTUtils";
 }  // namespace
 
 ZTTrackBar* ZTTrackBar::create() {
-    auto* bar = new ZTTrackBar();
-    if (!bar->init()) {
-        delete bar;
-        return nullptr;
-    }
-    bar->autorelease();
-    return bar;
+    return engine::create<ZTTrackBar>();
 }
 
 bool ZTTrackBar::init() {

@@ -26,6 +26,7 @@ public:
     int getSelectedIndex() const { return selectedIndex_; }
 
 protected:
+    friend class engine::Creator;
     ZTTrackBar() = default;
     void rebuild();
     engine::Node* dotAt(int index) const;

@@ -5,13 +5,7 @@
 #include "zt/ZTScrollItem.h"
 
 ZTVScrollLayer* ZTVScrollLayer::create() {
-    auto* layer = new ZTVScrollLayer();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return engine::create<ZTVScrollLayer>();
 }
 
 ZTVScrollLayer::ZTVScrollLayer() {

@@ -12,5 +12,6 @@ public:
     float getItemScrollPosition(int index) override;
 
 protected:
+    friend class engine::Creator;
     ZTVScrollLayer();
 };
