@@ -24,8 +24,6 @@
 #include "engine/data/TMXMapInfo.h"
 #include "engine/drawables/Label.h"
 #include "engine/drawables/RenderTexture.h"
-#include "engine/renderer/SpriteFrame.h"
-#include "engine/renderer/SpriteFrameCache.h"
 #include "engine/scene/Director.h"
 #include "zt/ZTButton.h"
 #include "zt/ZTSprite.h"
@@ -91,15 +89,11 @@ void resetPicturesFromVisibility(engine::Node* node, bool shown) {
     }
     shown = shown && node->isVisible();
     auto* sprite = dynamic_cast<ZTSprite*>(node);
-    const std::string file = sprite != nullptr ? sprite->getSpriteFileName() : std::string();
-    if (isLookPicture(file) && !shown && sprite->isSpriteLoaded()) {
-        const engine::Size box = sprite->getContentSize();
-        sprite->unloadSpriteTexture();
-        sprite->setContentSize(box);
-    } else if (isLookPicture(file) && shown) {
-        engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance().getPictureFrame(file);
-        if (!sprite->isSpriteLoaded() || (frame != nullptr && !sprite->isFrameDisplayed(frame))) {
-            sprite->loadSpriteTexture(file.c_str(), false, true);
+    if (sprite != nullptr && isLookPicture(sprite->getSpriteFileName())) {
+        if (shown) {
+            PUtils::restorePicture(sprite);
+        } else {
+            PUtils::releasePicture(sprite);
         }
     }
     for (engine::Node* child : node->getChildren()) {

@@ -9,8 +9,10 @@
 #include "engine/data/BackgroundFileWriter.h"
 #include "engine/data/FileUtils.h"
 #include "engine/data/UserDefault.h"
+#include "engine/renderer/SpriteFrame.h"
 #include "engine/renderer/SpriteFrameCache.h"
 #include "engine/renderer/TextureCache.h"
+#include "zt/ZTSprite.h"
 #include "zt/ZTUtils.h"
 
 namespace {
@@ -101,6 +103,26 @@ void PUtils::loadThemeAtlas() {
     engine::SpriteFrameCache& frames = engine::SpriteFrameCache::getInstance();
     frames.removePictureAtlas(day ? kNightAtlasFile : kDayAtlasFile);
     frames.addPictureAtlas(day ? kDayAtlasFile : kNightAtlasFile);
+}
+
+void PUtils::releasePicture(ZTSprite* sprite) {
+    if (sprite == nullptr || sprite->getSpriteFileName().empty() || !sprite->isSpriteLoaded()) {
+        return;
+    }
+    const engine::Size box = sprite->getContentSize();
+    sprite->unloadSpriteTexture();
+    sprite->setContentSize(box);
+}
+
+void PUtils::restorePicture(ZTSprite* sprite) {
+    if (sprite == nullptr || sprite->getSpriteFileName().empty()) {
+        return;
+    }
+    const std::string file = sprite->getSpriteFileName();
+    engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance().getPictureFrame(file);
+    if (!sprite->isSpriteLoaded() || (frame != nullptr && !sprite->isFrameDisplayed(frame))) {
+        sprite->loadSpriteTexture(file.c_str(), false, true);
+    }
 }
 
 void PUtils::releaseUnusedThemePictures() {

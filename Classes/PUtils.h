@@ -4,6 +4,8 @@
 
 #include "PUtilsReports.h"
 
+class ZTSprite;
+
 // The look the player picked; stored under "gameTheme" as its number.
 enum class GameTheme { Day = 0, Night = 1 };
 
@@ -72,6 +74,11 @@ public:
     // Reads the current look's atlas, so its pictures batch, and lets go of the other look's.
     // Without a readable atlas (one log line) every picture loads from its own file.
     static void loadThemeAtlas();
+    // A sprite with a picture file lets go of its texture, keeping its box (layouts are placed
+    // by the boxes of hidden pictures too), or takes it up again, from an atlas when one holds
+    // the picture. Sprites without a file are left alone.
+    static void releasePicture(ZTSprite* sprite);
+    static void restorePicture(ZTSprite* sprite);
     // Drops the pictures of either look that nothing shows now from the texture cache: the
     // other look's, and any of this look's that a layout swapped for another.
     static void releaseUnusedThemePictures();

@@ -11,7 +11,9 @@
 #include "PuzzleSprite.h"
 #include "ThemeItem.h"
 #include "engine/actions/ActionEase.h"
+#include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
+#include "engine/actions/Sequence.h"
 #include "engine/base/Color.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/scene/Director.h"
@@ -66,7 +68,27 @@ bool ThemeLayer::init() {
     }
 
     initScroll();
+    // Parked out of view until the first show.
+    setPicturesLoaded(false);
     return itemScroll_ != nullptr;
+}
+
+void ThemeLayer::setPicturesLoaded(bool loaded) {
+    std::vector<engine::Node*> pending{this};
+    while (!pending.empty()) {
+        engine::Node* node = pending.back();
+        pending.pop_back();
+        if (auto* sprite = dynamic_cast<ZTSprite*>(node)) {
+            if (loaded) {
+                PUtils::restorePicture(sprite);
+            } else {
+                PUtils::releasePicture(sprite);
+            }
+        }
+        for (engine::Node* child : node->getChildren()) {
+            pending.push_back(child);
+        }
+    }
 }
 
 void ThemeLayer::initScroll() {
@@ -127,10 +149,18 @@ bool ThemeLayer::isAtHiddenPosition() const {
 
 void ThemeLayer::slideTo(const engine::Vec2& position, float duration, bool in) {
     engine::ActionInterval* move = engine::MoveTo::create(duration, position);
-    engine::Action* eased = in ? static_cast<engine::Action*>(engine::EaseBackOut::create(move))
-                               : static_cast<engine::Action*>(engine::EaseBackIn::create(move));
-    eased->setTag(kMoveActionTag);
-    runAction(eased);
+    engine::Action* slide = nullptr;
+    if (in) {
+        // The pictures cost memory only while the panel can be seen.
+        setPicturesLoaded(true);
+        slide = engine::EaseBackOut::create(move);
+    } else {
+        slide = engine::Sequence::create(
+            engine::EaseBackIn::create(move),
+            engine::CallFunc::create([this] { setPicturesLoaded(false); }));
+    }
+    slide->setTag(kMoveActionTag);
+    runAction(slide);
 }
 
 void ThemeLayer::show() {

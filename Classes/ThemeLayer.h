@@ -63,6 +63,8 @@ protected:
 private:
     bool isAt(const engine::Vec2& position) const;
     void slideTo(const engine::Vec2& position, float duration, bool in);
+    // Every picture of the panel, kept or let go (boxes stay, so rows keep their places).
+    void setPicturesLoaded(bool loaded);
 
     ZTSprite* title_ = nullptr;  // children of the panel
     ZTSprite* back_ = nullptr;

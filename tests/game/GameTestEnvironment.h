@@ -8,6 +8,7 @@
 #include "engine/data/BackgroundFileWriter.h"
 #include "engine/data/FileUtils.h"
 #include "engine/data/UserDefault.h"
+#include "engine/renderer/SpriteFrameCache.h"
 
 // A world of its own for one game test: resources from the source tree, and a fresh writable
 // folder (settings store, saved game) that is removed afterwards.
@@ -24,6 +25,9 @@ public:
         files->setDefaultResourceRootPath(std::string(CRUMBVALE_RESOURCES_DIR) + "/");
         files->setWritablePath(folder_);
         ConfigLanguageSetting::release();
+        // As in a fresh process: a look's atlas that an earlier test read would stand in for
+        // the pictures this one names.
+        engine::SpriteFrameCache::getInstance().removeSpriteFrames();
     }
 
     void tearDown() {

@@ -1,5 +1,9 @@
 #include "engine/renderer/TextureCache.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -18,6 +22,14 @@ constexpr const char* TAG = "TextureCache";
 
 bool readWholeFile(const std::string& path, std::vector<uint8_t>* out) {
     return FileUtils::readFileAtPath(path, FileUtils::kMaxImageFileBytes, *out);
+}
+
+// The allocator keeps the pixels of dropped textures for later requests; a purge is when the
+// process should really shrink, so hand them back.
+void returnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 }  // namespace
@@ -279,17 +291,19 @@ void TextureCache::removeAllTextures() {
 }
 
 void TextureCache::removeUnusedTextures() {
-    for (auto it = textures_.begin(); it != textures_.end();) {
-        // The cache's own reference is the only one left.
-        it = it->second->getReferenceCount() == 1 ? textures_.erase(it) : std::next(it);
-    }
+    removeUnusedTextures(std::string());
 }
 
 void TextureCache::removeUnusedTextures(const std::string& pathPart) {
+    const size_t before = textures_.size();
     for (auto it = textures_.begin(); it != textures_.end();) {
+        // The cache's own reference is the only one left.
         const bool drop = it->second->getReferenceCount() == 1 &&
                           it->second->getPath().find(pathPart) != std::string::npos;
         it = drop ? textures_.erase(it) : std::next(it);
+    }
+    if (textures_.size() != before) {
+        returnFreedMemory();
     }
 }
 

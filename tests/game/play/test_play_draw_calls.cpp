@@ -44,9 +44,11 @@ void PrintTo(const LookCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-// Shown sprites that show the placeholder instead of their picture.
+// Shown sprites that show the placeholder instead of their picture (the theme panel parked out
+// of view holds none).
 void collectPlaceholders(engine::Node* node, std::vector<std::string>* out) {
-    if (!node->isVisible()) {
+    auto* panel = dynamic_cast<ThemeLayer*>(node);
+    if (!node->isVisible() || (panel != nullptr && panel->isAtHiddenPosition())) {
         return;
     }
     auto* sprite = dynamic_cast<ZTSprite*>(node);

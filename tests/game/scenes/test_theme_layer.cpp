@@ -262,7 +262,8 @@ TEST_P(ThemePanelScreens, ThePanelFitsTheScreen) {
         ThemeLayer* layer = ThemeLayer::create();
         ASSERT_NE(layer, nullptr);
         EXPECT_EQ(layer->getContentSize(), engine::Size(768, screen.panelHeight));
-        const std::string& title = layer->getTitle()->getTexture()->getPath();
+        // Its file: the panel's pictures load when it slides in.
+        const std::string& title = layer->getTitle()->getSpriteFileName();
         EXPECT_EQ(title.substr(title.rfind('/') + 1), screen.title);
         EXPECT_EQ(layer->getItemScroll()->getScrollRect().size.height,
                   screen.panelHeight - layer->getTitle()->getContentSize().height);
