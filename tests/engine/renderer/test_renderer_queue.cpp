@@ -157,7 +157,6 @@ TEST_F(RendererQueueTest, QuadsThatChangeNoPixelAreLeftOutOfTheBatch) {
         EXPECT_EQ(renderer.getStats().culledQuads, c.drawn ? 0u : 1u);
         EXPECT_EQ(renderer.getStats().vertices, c.drawn ? 12u : 8u);
     }
-    custom->release();
 }
 
 TEST_F(RendererQueueTest, ZOrderInterleavingBreaksBatchesAsDrawnNotAsAdded) {
