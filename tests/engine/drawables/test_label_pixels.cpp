@@ -3,10 +3,9 @@
 #include <unistd.h>
 
 #include "ImageCompare.h"
-#include "backend/testing/GLHarness.h"
+#include "backend/testing/PixelTest.h"
 #include "engine/drawables/Label.h"
 #include "engine/image/Image.h"
-#include "engine/renderer/Renderer.h"
 #include "engine/scene/Scene.h"
 
 using namespace engine;
@@ -27,25 +26,21 @@ bool isBlue(const Color4B& c) {
     return c.b > 200 && c.r < 60 && c.g < 60;
 }
 
+class LabelPixels : public engine::testing::PixelTest {
+protected:
+    LabelPixels() : PixelTestOn({.frameSize = Size(96, 64), .designSize = Size(96, 64)}) {}
+};
+
 }  // namespace
 
 // A white "H" with a red outline of 3 and a blue shadow 5 down-right, on black.
-TEST(LabelPixels, OutlineRingsTheFillAndTheShadowFallsBehind) {
-    const engine::testing::Harness::Options options{.frameSize = Size(96, 64),
-                                                    .designSize = Size(96, 64)};
-    engine::testing::GLHarness gl(options);
-    if (!gl.hasGL()) {
-        GTEST_SKIP() << "no GL context";
-    }
-    gl.renderer()->setClearColor(Color4F(0, 0, 0, 1));
-    Scene* scene = Scene::create();
+TEST_F(LabelPixels, OutlineRingsTheFillAndTheShadowFallsBehind) {
     Label* label = Label::createWithTTF("H", kBold, 36);
     label->enableOutline(Color4B(255, 0, 0, 255), 3);
     label->enableShadow(Color4B(0, 0, 255, 255), Size(5, -5), 0);
     label->setPosition(Vec2(48, 32));
     scene->addChild(label);
-    gl.harness().runScene(scene);
-    std::unique_ptr<Image> frame = gl.grabFrame();
+    std::unique_ptr<Image> frame = gl->grabFrame();
     ASSERT_TRUE(frame);
     ASSERT_EQ(frame->getWidth(), 96);
 
