@@ -26,19 +26,16 @@ ZTBase::~ZTBase() {
     engine::Director* director = engine::Director::getInstance();
     director->getScheduler()->unscheduleAllForTarget(this);
     engine::EventDispatcher* dispatcher = director->getEventDispatcher();
-    for (engine::EventListener* l : {static_cast<engine::EventListener*>(interruptionListener_),
-                                     static_cast<engine::EventListener*>(oneByOneListener_),
-                                     static_cast<engine::EventListener*>(allAtOnceListener_)}) {
+    for (engine::EventListener* l :
+         {static_cast<engine::EventListener*>(interruptionListener_.get()),
+          static_cast<engine::EventListener*>(oneByOneListener_.get()),
+          static_cast<engine::EventListener*>(allAtOnceListener_.get())}) {
         if (l != nullptr) {
             dispatcher->removeEventListener(l);
-            l->release();
         }
     }
     if (globalMovingTouchId != -1 && touching_ && globalMovingTouchId == touchId_) {
         globalMovingTouchId = -1;
-    }
-    if (userRef_ != nullptr) {
-        userRef_->release();
     }
 }
 
@@ -213,8 +210,9 @@ void ZTBase::setTouchPriority(int priority) {
     }
     if (priority != 0) {
         engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
-        for (engine::EventListener* l : {static_cast<engine::EventListener*>(oneByOneListener_),
-                                         static_cast<engine::EventListener*>(allAtOnceListener_)}) {
+        for (engine::EventListener* l :
+             {static_cast<engine::EventListener*>(oneByOneListener_.get()),
+              static_cast<engine::EventListener*>(allAtOnceListener_.get())}) {
             if (l != nullptr) {
                 dispatcher->setPriority(l, priority);
             }
@@ -262,12 +260,6 @@ void ZTBase::setEnabled(bool enabled, bool recursive) {
 }
 
 void ZTBase::setUserRef(engine::Ref* ref) {
-    if (ref != nullptr) {
-        ref->retain();
-    }
-    if (userRef_ != nullptr) {
-        userRef_->release();
-    }
     userRef_ = ref;
 }
 
@@ -295,7 +287,6 @@ Rect ZTBase::getContentRectInWorld() {
 
 Node* ZTBase::makeProtectedNode(Node* owner) {
     Node* node = Node::create();
-    node->retain();
     node->setCascadeColorEnabled(true);
     node->setCascadeOpacityEnabled(true);
     node->setParent(owner);

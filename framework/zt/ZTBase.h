@@ -258,7 +258,7 @@ public:
     void setUserTag(float tag) { userTag_ = tag; }
     const std::string& getUserString() const { return userString_; }
     void setUserString(const std::string& text) { userString_ = text; }
-    engine::Ref* getUserRef() const { return userRef_; }
+    engine::Ref* getUserRef() const { return userRef_.get(); }
     // Retained.
     void setUserRef(engine::Ref* ref);
 
@@ -338,8 +338,8 @@ public:
     static void cloneSubNodes(engine::Node* src, engine::Node* dst, bool withTouch,
                               bool cloneChildren);
     static void copyProperties(ZTBase* src, ZTBase* dst, bool withTouch);
-    // A retained plain node with owner as parent that cascades colour and opacity, brought up
-    // to owner's look and entered when owner is running; owner draws it and releases it.
+    // An autoreleased plain node with owner as parent that cascades colour and opacity, brought
+    // up to owner's look and entered when owner is running; owner holds and draws it.
     static engine::Node* makeProtectedNode(engine::Node* owner);
 
 protected:
@@ -407,7 +407,7 @@ private:
     std::string disabledText_;
     float userTag_ = -1.0f;
     std::string userString_;
-    engine::Ref* userRef_ = nullptr;
+    engine::RefPtr<engine::Ref> userRef_;
     engine::Vec2 savedPosition_;
     float savedScaleX_ = 1.0f;
     float savedScaleY_ = 1.0f;
@@ -421,9 +421,9 @@ private:
     engine::Vec2 followOffset_;
     bool followScale_ = false;
     bool followRotation_ = false;
-    engine::EventListenerTouchOneByOne* oneByOneListener_ = nullptr;    // retained
-    engine::EventListenerTouchAllAtOnce* allAtOnceListener_ = nullptr;  // retained
-    engine::EventListenerCustom* interruptionListener_ = nullptr;       // retained
+    engine::RefPtr<engine::EventListenerTouchOneByOne> oneByOneListener_;
+    engine::RefPtr<engine::EventListenerTouchAllAtOnce> allAtOnceListener_;
+    engine::RefPtr<engine::EventListenerCustom> interruptionListener_;
     bool autoRegister_ = true;
     TouchCallback onClick_;
     TouchCallback onDoubleClick_;

@@ -103,13 +103,11 @@ void ZTBase::addTouchEventListener(bool single, bool multi) {
         l->onTouchMoved = [this](Touch* t, engine::Event* e) { touchMoved(t, e); };
         l->onTouchEnded = [this](Touch* t, engine::Event* e) { touchEnded(t, e); };
         l->onTouchCancelled = [this](Touch* t, engine::Event* e) { touchCancelled(t, e); };
-        l->retain();
         oneByOneListener_ = l;
         registerListener(l);
         if (interruptionListener_ == nullptr) {
             auto* custom = engine::EventListenerCustom::create(
                 kInterruptEventName, [this](engine::EventCustom*) { onInterrupted(); });
-            custom->retain();
             interruptionListener_ = custom;
             dispatcher->addEventListenerWithSceneGraphPriority(custom, node);
         }
@@ -121,7 +119,6 @@ void ZTBase::addTouchEventListener(bool single, bool multi) {
         l->onTouchesMoved = [this](Touches t, engine::Event* e) { touchesMoved(t, e); };
         l->onTouchesEnded = [this](Touches t, engine::Event* e) { touchesEnded(t, e); };
         l->onTouchesCancelled = [this](Touches t, engine::Event* e) { touchesCancelled(t, e); };
-        l->retain();
         allAtOnceListener_ = l;
         registerListener(l);
     }
@@ -132,11 +129,10 @@ void ZTBase::removeTouchEventListener() {
     if (Node* node = nodeInstance()) {
         dispatcher = node->getEventDispatcher();
     }
-    auto drop = [dispatcher](auto*& l) {
+    auto drop = [dispatcher](auto& l) {
         if (l != nullptr) {
             dispatcher->removeEventListener(l);
-            l->release();
-            l = nullptr;
+            l.reset();
         }
     };
     drop(interruptionListener_);

@@ -27,13 +27,7 @@ ZTLayer::ZTLayer() {
 ZTLayer::~ZTLayer() = default;
 
 ZTLayer* ZTLayer::create() {
-    auto* layer = new ZTLayer();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return engine::create<ZTLayer>();
 }
 
 bool ZTLayer::init() {

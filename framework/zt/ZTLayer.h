@@ -51,6 +51,7 @@ public:
     void disableCascadeColor() override;
 
 protected:
+    friend class engine::Creator;
     ZTLayer();
     ~ZTLayer() override;
     int ztClassType() const override { return kInstanceLayer; }

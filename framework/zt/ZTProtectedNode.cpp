@@ -12,7 +12,6 @@ using engine::Node;
 ZTProtectedNode::~ZTProtectedNode() {
     if (node_ != nullptr) {
         node_->setParent(nullptr);
-        node_->release();
     }
 }
 
@@ -20,7 +19,7 @@ Node* ZTProtectedNode::get() {
     if (node_ == nullptr) {
         node_ = ZTBase::makeProtectedNode(owner_);
     }
-    return node_;
+    return node_.get();
 }
 
 void ZTProtectedNode::onEnter() {

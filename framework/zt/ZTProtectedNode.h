@@ -2,8 +2,10 @@
 
 #include <cstdint>
 
+#include "engine/base/Ref.h"
+#include "engine/scene/Node.h"
+
 namespace engine {
-class Node;
 class Renderer;
 }  // namespace engine
 
@@ -20,7 +22,7 @@ public:
 
     bool has() const { return node_ != nullptr; }
     // Null until get() has made it.
-    engine::Node* node() const { return node_; }
+    engine::Node* node() const { return node_.get(); }
     // Made on first call, brought up to the owner's look and entered when the owner runs.
     engine::Node* get();
 
@@ -41,5 +43,5 @@ public:
 
 private:
     engine::Node* owner_;
-    engine::Node* node_ = nullptr;  // retained
+    engine::RefPtr<engine::Node> node_;
 };

@@ -1,5 +1,8 @@
 #include "zt/ZTSkeletonDataCache.h"
 
+#include <utility>
+#include <vector>
+
 #include "engine/base/Log.h"
 #include "engine/skeleton/SkeletonJson.h"
 #include "zt/ZTSkeletonAnimation.h"
@@ -19,7 +22,7 @@ ZTSkeletonDataCache* ZTSkeletonDataCache::getInstance() {
 ZTSkeletonData* ZTSkeletonDataCache::getSkeletonData(const std::string& skeletonFile) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = entries_.find(skeletonFile);
-    return it == entries_.end() ? nullptr : it->second;
+    return it == entries_.end() ? nullptr : it->second.get();
 }
 
 ZTSkeletonData* ZTSkeletonDataCache::addSkeletonData(const std::string& skeletonFile,
@@ -54,59 +57,45 @@ ZTSkeletonData* ZTSkeletonDataCache::addSkeletonData(const std::string& skeleton
     }
     ZTSkeletonData* record =
         ZTSkeletonData::create(std::move(data), std::move(atlas), std::move(loader));
-    record->retain();  // the cache's reference
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = entries_.find(skeletonFile);
-    if (it != entries_.end()) {
-        // Someone stored the same file meanwhile: the later store wins.
-        it->second->release();
-        it->second = record;
-    } else {
-        entries_[skeletonFile] = record;
-    }
+    // Someone may have stored the same file meanwhile: the later store wins.
+    entries_[skeletonFile] = record;
     return record;
 }
 
 void ZTSkeletonDataCache::removeSkeletonData(const std::string& skeletonFile) {
-    ZTSkeletonData* dropped = nullptr;
+    engine::RefPtr<ZTSkeletonData> dropped;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         auto it = entries_.find(skeletonFile);
         if (it == entries_.end()) {
             return;
         }
-        dropped = it->second;
+        dropped = std::move(it->second);
         entries_.erase(it);
     }
-    dropped->release();
 }
 
 void ZTSkeletonDataCache::removeUnusedSkeletonData() {
-    std::vector<ZTSkeletonData*> dropped;
+    std::vector<engine::RefPtr<ZTSkeletonData>> dropped;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         for (auto it = entries_.begin(); it != entries_.end();) {
             if (it->second->getReferenceCount() == 1) {
-                dropped.push_back(it->second);
+                dropped.push_back(std::move(it->second));
                 it = entries_.erase(it);
             } else {
                 ++it;
             }
         }
     }
-    for (ZTSkeletonData* record : dropped) {
-        record->release();
-    }
 }
 
 void ZTSkeletonDataCache::removeAllSkeletonData() {
-    std::map<std::string, ZTSkeletonData*> dropped;
+    std::map<std::string, engine::RefPtr<ZTSkeletonData>> dropped;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         dropped.swap(entries_);
-    }
-    for (auto& entry : dropped) {
-        entry.second->release();
     }
 }
 

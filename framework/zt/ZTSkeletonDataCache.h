@@ -4,7 +4,8 @@
 #include <mutex>
 #include <string>
 
-class ZTSkeletonData;
+#include "engine/base/Ref.h"
+#include "zt/ZTSkeletonData.h"
 
 // Parsed skeletons by skeleton file name, shared by all nodes of the same skeleton. The cache
 // holds one reference to each entry; nodes hold their own, so dropping unused entries spares
@@ -29,5 +30,5 @@ private:
     ~ZTSkeletonDataCache() = delete;
 
     std::mutex mutex_;
-    std::map<std::string, ZTSkeletonData*> entries_;
+    std::map<std::string, engine::RefPtr<ZTSkeletonData>> entries_;
 };

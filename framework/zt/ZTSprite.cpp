@@ -13,19 +13,6 @@ using engine::StraightAlphaScope;
 using engine::Texture2D;
 using engine::Vec2;
 
-namespace {
-
-ZTSprite* finish(ZTSprite* sprite, bool ok) {
-    if (!ok) {
-        sprite->release();
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
-}
-
-}  // namespace
-
 ZTSprite::ZTSprite() {
     setCascadeColorEnabled(true);
     setCascadeOpacityEnabled(true);
@@ -36,49 +23,53 @@ ZTSprite::~ZTSprite() = default;
 // A subclass reaches these through its own create functions; the sprite's constructor is
 // protected.
 ZTSprite* ZTSprite::create() {
-    auto* sprite = new ZTSprite();
-    return finish(sprite, sprite->init());
+    return engine::create<ZTSprite>();
 }
 
 ZTSprite* ZTSprite::create(const char* file, bool premultiplied) {
-    auto* sprite = new ZTSprite();
-    return finish(sprite, file != nullptr && sprite->initWithFile(file, premultiplied));
+    return engine::create<ZTSprite>([&](ZTSprite& sprite) {
+        return file != nullptr && sprite.initWithFile(file, premultiplied);
+    });
 }
 
 ZTSprite* ZTSprite::createWithSpriteFrame(engine::SpriteFrame* frame) {
-    auto* sprite = new ZTSprite();
-    return finish(sprite, sprite->initWithSpriteFrame(frame));
+    return engine::create<ZTSprite>(
+        [frame](ZTSprite& sprite) { return sprite.initWithSpriteFrame(frame); });
 }
 
 ZTSprite* ZTSprite::createWithSpriteFrameName(const char* name) {
-    auto* sprite = new ZTSprite();
-    return finish(sprite, name != nullptr && sprite->initWithSpriteFrameName(name));
+    return engine::create<ZTSprite>([name](ZTSprite& sprite) {
+        return name != nullptr && sprite.initWithSpriteFrameName(name);
+    });
 }
 
 ZTSprite* ZTSprite::createWithSpriteFrame() {
-    auto* sprite = new ZTSprite();
-    bool ok = sprite->init();
-    sprite->fromSpriteFrame_ = true;
-    return finish(sprite, ok);
+    return engine::create<ZTSprite>([](ZTSprite& sprite) {
+        const bool ok = sprite.init();
+        sprite.fromSpriteFrame_ = true;
+        return ok;
+    });
 }
 
 ZTSprite* ZTSprite::createWithTexture(Texture2D* texture, const char* name) {
-    auto* sprite = new ZTSprite();
-    bool ok = sprite->initWithTexture(texture);
-    if (name != nullptr) {
-        sprite->spriteFileName_ = name;
-    }
-    return finish(sprite, ok);
+    return engine::create<ZTSprite>([texture, name](ZTSprite& sprite) {
+        const bool ok = sprite.initWithTexture(texture);
+        if (name != nullptr) {
+            sprite.spriteFileName_ = name;
+        }
+        return ok;
+    });
 }
 
 ZTSprite* ZTSprite::spriteWithoutLoad(const char* file) {
-    auto* sprite = new ZTSprite();
-    bool ok = sprite->init();
-    if (ok) {
-        sprite->spriteFileName_ = file != nullptr ? file : "";
-        sprite->loadLazySpriteTexture();
-    }
-    return finish(sprite, ok);
+    return engine::create<ZTSprite>([file](ZTSprite& sprite) {
+        if (!sprite.init()) {
+            return false;
+        }
+        sprite.spriteFileName_ = file != nullptr ? file : "";
+        sprite.loadLazySpriteTexture();
+        return true;
+    });
 }
 
 // ---- Texture loading -------------------------------------------------------------------------
@@ -137,9 +128,7 @@ void ZTSprite::asyncLoadCallback(Texture2D* texture, bool release) {
     }
 }
 
-void ZTSprite::asyncLoadFailCallback() {
-    release();
-}
+void ZTSprite::asyncLoadFailCallback() {}
 
 void ZTSprite::loadSpriteTexture(bool async) {
     if (spriteLoaded_) {
@@ -156,14 +145,15 @@ void ZTSprite::loadSpriteTexture(bool async) {
         // A picture an atlas holds is there already.
         reinitKeepingLook([this, picture] { return engine::Sprite::initWithSpriteFrame(picture); });
     } else if (async) {
-        // Held until the cache answers, so the sprite outlives the background load.
-        retain();
+        // The callback holds the sprite, so it outlives the background load, and lets it go
+        // when the cache answers or drops the request.
         spriteLoaded_ = true;
-        engine::TextureCache::getInstance().addImageAsync(spriteFileName_, [this](Texture2D* t) {
+        engine::RefPtr<ZTSprite> self(this);
+        engine::TextureCache::getInstance().addImageAsync(spriteFileName_, [self](Texture2D* t) {
             if (t != nullptr) {
-                asyncLoadCallback(t, true);
+                self->asyncLoadCallback(t, false);
             } else {
-                asyncLoadFailCallback();
+                self->asyncLoadFailCallback();
             }
         });
     } else {
@@ -279,10 +269,11 @@ void ZTSprite::cloneInto(ZTSprite* copy, bool withTouch, bool cloneChildren) {
 }
 
 ZTBase* ZTSprite::clone(bool withTouch, bool cloneChildren) {
-    auto* copy = new ZTSprite();
-    bool ok =
-        texture_ != nullptr ? copy->initWithTexture(texture_, rect_, rectRotated_) : copy->init();
-    if (finish(copy, ok) == nullptr) {
+    auto* copy = engine::create<ZTSprite>([this](ZTSprite& made) {
+        return texture_ != nullptr ? made.initWithTexture(texture_, rect_, rectRotated_)
+                                   : made.init();
+    });
+    if (copy == nullptr) {
         return nullptr;
     }
     cloneInto(copy, withTouch, cloneChildren);

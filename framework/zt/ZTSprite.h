@@ -75,6 +75,7 @@ public:
     void disableCascadeColor() override;
 
 protected:
+    friend class engine::Creator;
     ZTSprite();
     ~ZTSprite() override;
     int ztClassType() const override { return kInstanceSprite; }

@@ -107,6 +107,22 @@ TEST_F(ZTSpriteTest, BackgroundLoadHoldsTheSpriteUntilTheCacheAnswers) {
     }
 }
 
+// A load whose answer is dropped (the scene went away meanwhile) lets the sprite go too.
+TEST_F(ZTSpriteTest, ADroppedBackgroundLoadLetsTheSpriteGo) {
+    ZTSprite* sprite = ZTSprite::spriteWithoutLoad("btn/ok_d.png");
+    scene->addChild(sprite);
+    harness.step();
+    const unsigned refs = sprite->getReferenceCount();
+    sprite->loadSpriteTexture(true);
+    ASSERT_EQ(sprite->getReferenceCount(), refs + 1);
+    engine::TextureCache::getInstance().unbindImageAsync("btn/ok_d.png");
+    EXPECT_EQ(sprite->getReferenceCount(), refs) << "the dropped callback still holds the sprite";
+    engine::TextureCache::getInstance().waitForAsyncLoads();
+    harness.step(2);
+    EXPECT_EQ(sprite->getReferenceCount(), refs);
+    EXPECT_EQ(sprite->getContentSize(), placeholderSize()) << "no answer reached the sprite";
+}
+
 struct SuffixCase {
     const char* suffix;
     const char* text;
