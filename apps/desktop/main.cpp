@@ -19,7 +19,9 @@
 #include "Gallery.h"
 #include "GameDemos.h"
 #include "LocalNotificationMessages.h"
+#include "P001.h"
 #include "RunTheme.h"
+#include "Splash.h"
 #include "backend/MixerAudioBackend.h"
 #include "backend/SdlView.h"
 #include "backend/testing/GLHarness.h"
@@ -181,14 +183,54 @@ void endGame() {
     app.setDelegate(nullptr);
 }
 
-void reportFirstFrame(bool* reported) {
-    if (!*reported) {
-        *reported = true;
-        std::printf("crumbvale: first frame %lld ms after the program started\n",
-                    millisecondsSinceStart());
-        std::fflush(stdout);
+// The launch as a player sees it: the splash's first frame, then the play scene's, told less the
+// splash's fixed wait (from the frame the play scene was ready in to the hand-over), so the figure
+// is the work of the launch alone, with a window or headless.
+class LaunchClock {
+public:
+    // After every frame.
+    void frameDrawn() {
+        const long long now = millisecondsSinceStart();
+        if (!splashShown_) {
+            splashShown_ = true;
+            std::printf("crumbvale: first frame %lld ms after the program started\n", now);
+            std::fflush(stdout);
+        }
+        if (!playShown_) {
+            Scene* scene = Director::getInstance()->getRunningScene();
+            Splash* splash = scene != nullptr ? childOf<Splash>(scene) : nullptr;
+            if (splash != nullptr && readyAt_ < 0 && splash->getNextScene() != nullptr) {
+                readyAt_ = now;
+            } else if (splash == nullptr && readyAt_ >= 0 && scene != nullptr &&
+                       childOf<P001>(scene) != nullptr) {
+                playShown_ = true;
+                const long long wait = lastFrameAt_ - readyAt_;
+                std::printf(
+                    "crumbvale: the play scene's first frame %lld ms after the program started, "
+                    "%lld ms less the splash's fixed wait (built by %lld ms, drawn in %lld ms)\n",
+                    now, now - wait, readyAt_, now - lastFrameAt_);
+                std::fflush(stdout);
+            }
+        }
+        lastFrameAt_ = now;
     }
-}
+
+private:
+    template <typename T>
+    static T* childOf(Node* parent) {
+        for (Node* child : parent->getChildren()) {
+            if (T* found = dynamic_cast<T*>(child)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+
+    bool splashShown_ = false;
+    bool playShown_ = false;
+    long long readyAt_ = -1;
+    long long lastFrameAt_ = 0;
+};
 
 int runGameHeadless(const DesktopOptions& options, int width, int height, bool noDisplay) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -212,14 +254,15 @@ int runGameHeadless(const DesktopOptions& options, int width, int height, bool n
         Application::getInstance().launch();
         showLaunchPicture();
         harness.step();
-        bool reported = false;
-        reportFirstFrame(&reported);
+        LaunchClock launch;
+        launch.frameDrawn();
         const int total = std::max(1, int(std::lround(options.seconds / FRAME_TIME)));
         const bool grab = !options.screenshot.empty();
         for (int frame = 1; frame < total - (grab ? 1 : 0) && !run.quit && !g_quitSignal &&
                             !harness.director()->isEnded();
              ++frame) {
             harness.step();
+            launch.frameDrawn();
         }
         if (grab) {
             std::unique_ptr<Image> last = gl.grabFrame();
@@ -258,12 +301,12 @@ int runGameWindow(const DesktopOptions& options, std::unique_ptr<backend::SdlVie
     app.launch();
     showLaunchPicture();
     director->setUseRealClock(true);
-    bool reported = false;
+    LaunchClock launch;
     while (view->pollEvents() && !run.quit && !g_quitSignal && !director->isEnded() &&
            (options.seconds <= 0 || director->getTotalTime() < options.seconds)) {
         director->mainLoop();
         if (director->isAnimating()) {
-            reportFirstFrame(&reported);
+            launch.frameDrawn();
         } else {
             std::this_thread::sleep_for(BACKGROUND_POLL);
         }
