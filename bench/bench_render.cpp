@@ -2,13 +2,16 @@
 // driver) from the same pixels on the same offscreen driver. Reports the CPU time per frame of
 // each and their ratio (CPU time of the calling thread: Mesa's rasterizer threads are the same
 // work for both) beside the wall time, medians when run with repetitions. Both wait for each
-// frame to be drawn before the next, as a shown frame does. That the 2,000 sprites are one draw
-// call is asserted by the renderer tests.
+// frame to be drawn before the next, as a shown frame does; the wall time splits into submit_ms
+// (the frame's work up to the wait, GL calls included) and finish_ms (the wait for the software
+// rasterizer's threads to draw it, and the swap). That the 2,000 sprites are one draw call is
+// asserted by the renderer tests.
 // Run: SDL_VIDEODRIVER=offscreen ./bench_render [--benchmark_repetitions=5]
 //      [--benchmark_format=json]
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -16,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/SdlView.h"
+#include "backend/testing/TimedView.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/drawables/Sprite.h"
 #include "engine/renderer/RenderDevice.h"
@@ -65,25 +68,16 @@ Placement place(int i, float t) {
             FRAME_H / 2 + std::sin(phase * 1.3f + t * 0.8f) * (60 + (i % 300)), t * 90 + i};
 }
 
-backend::SdlViewOptions viewOptions() {
-    backend::SdlViewOptions o;
-    o.headless = true;
-    o.width = FRAME_W;
-    o.height = FRAME_H;
-    o.vsync = false;
-    return o;
-}
-
 void BM_OurRenderer(benchmark::State& state) {
-    auto view = backend::SdlView::create(viewOptions());
+    Director* director = Director::getInstance();
+    director->reset();
+    // Times the frame's parts: the work up to the swap, and the wait for the drawing.
+    auto view = testing::TimedView::create(Size(FRAME_W, FRAME_H));
     if (!view) {
         state.SkipWithError("no GL context");
         return;
     }
-    Director* director = Director::getInstance();
-    director->reset();
     director->setView(view.get());
-    director->getRenderer()->setDevice(view->createRenderDevice());
     director->setDesignResolutionSize(FRAME_W, FRAME_H, ResolutionPolicy::EXACT_FIT);
     std::vector<uint8_t> px = atlasPixels();
     Texture2D* atlas = Texture2D::createWithData(px.data(), ATLAS, ATLAS, true);
@@ -98,9 +92,13 @@ void BM_OurRenderer(benchmark::State& state) {
         sprites.push_back(s);
     }
     director->runWithScene(scene);
+    view->pollEvents();
     director->mainLoop(DT);
     float t = 0;
+    double submit = 0;
+    double wait = 0;
     for (auto _ : state) {
+        view->pollEvents();  // the frame's start
         t += DT;
         for (int i = 0; i < SPRITES; ++i) {
             Placement p = place(i, t);
@@ -108,12 +106,16 @@ void BM_OurRenderer(benchmark::State& state) {
             sprites[i]->setRotation(p.degrees);
         }
         director->mainLoop(DT);
+        const testing::TimedView::Frame& f = view->lastFrame();
+        submit += f.wallMs - f.ms[testing::TimedView::Swap];
+        wait += f.ms[testing::TimedView::Swap];
     }
     state.counters["draw_calls"] = director->getRenderer()->getStats().drawCalls;
     state.counters["quads"] = director->getRenderer()->getStats().quads;
+    state.counters["submit_ms"] = benchmark::Counter(submit, benchmark::Counter::kAvgIterations);
+    state.counters["finish_ms"] = benchmark::Counter(wait, benchmark::Counter::kAvgIterations);
     director->reset();
-    view->makeCurrent();
-    director->getRenderer()->setDevice(nullptr);
+    view.reset();
     AutoreleasePool::getInstance().clear();
 }
 
@@ -154,7 +156,10 @@ void BM_SdlRenderer(benchmark::State& state) {
     SDL_UpdateTexture(atlas, nullptr, px.data(), ATLAS * 4);
     SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_BLEND);
     float t = 0;
+    double submit = 0;
+    double wait = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         t += DT;
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
@@ -168,9 +173,15 @@ void BM_SdlRenderer(benchmark::State& state) {
             SDL_RenderCopyExF(renderer, atlas, &src, &dst, p.degrees, nullptr, SDL_FLIP_NONE);
         }
         SDL_RenderFlush(renderer);
+        const auto flushed = std::chrono::steady_clock::now();
         finish();  // what our offscreen view does before its swap
         SDL_RenderPresent(renderer);
+        const auto end = std::chrono::steady_clock::now();
+        submit += std::chrono::duration<double, std::milli>(flushed - start).count();
+        wait += std::chrono::duration<double, std::milli>(end - flushed).count();
     }
+    state.counters["submit_ms"] = benchmark::Counter(submit, benchmark::Counter::kAvgIterations);
+    state.counters["finish_ms"] = benchmark::Counter(wait, benchmark::Counter::kAvgIterations);
     SDL_DestroyTexture(atlas);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
