@@ -112,7 +112,7 @@ TEST_F(RendererQueueTest, QuadsThatChangeNoPixelAreLeftOutOfTheBatch) {
     const Color4B clear(0, 0, 0, 0);
     const Color4B tintedClear(255, 200, 0, 0);  // adds light under premultiplied blending
     Program* gray = ProgramCache::getInstance().getProgram(ProgramCache::GRAY);
-    Program* custom = Program::createWithSources(
+    RefPtr<Program> custom = Program::createWithSources(
         "attribute vec4 a_position; void main() { gl_Position = a_position; }",
         "void main() { gl_FragColor = vec4(1.0); }");
     struct Case {
