@@ -255,6 +255,7 @@ private:
             play->getActionByTag(P001::kScoreCountUpTag) != nullptr) {
             return kNone;
         }
+        // The hint's markers are the only children of the board's background.
         PuzzleSprite* boardBack = play->getMapBackground();
         if (boardBack != nullptr && boardBack->getChildrenCount() > 0) {
             return taken_[kHint] ? kNone : kHint;
