@@ -38,26 +38,6 @@ private:
     std::unique_ptr<backend::SdlView> view_;
 };
 
-// SDL loads the GL driver with the first context and unloads it with its video subsystem. The
-// driver keeps a few allocations for the life of the process; once it is unloaded the leak checker
-// cannot name it, so its suppressions miss. Keep every library loaded by then for good.
-void keepLoadedLibraries() {
-    static bool kept = false;
-    if (kept) {
-        return;
-    }
-    kept = true;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
-                // Never closed: the extra reference is the point.
-                dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-            }
-            return 0;
-        },
-        nullptr);
-}
-
 Harness::Options withGLView(Harness::Options options) {
     options.makeView = [](const Size& frameSize) -> std::unique_ptr<View> {
         backend::SdlViewOptions o;
@@ -77,6 +57,23 @@ Harness::Options withGLView(Harness::Options options) {
 }
 
 }  // namespace
+
+void keepLoadedLibraries() {
+    static bool kept = false;
+    if (kept) {
+        return;
+    }
+    kept = true;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
+                // Never closed: the extra reference is the point.
+                dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+}
 
 GLHarness::GLHarness() : GLHarness(Harness::Options()) {}
 

@@ -43,5 +43,11 @@ private:
     std::unique_ptr<Harness> harness_;
 };
 
+// SDL loads the GL driver with the first context and unloads it with its video subsystem. The
+// driver keeps a few allocations for the life of the process; once it is unloaded the leak checker
+// cannot name it, so its suppressions miss. Every view of the testing world calls this once it
+// has a context, to keep every library loaded by then for good.
+void keepLoadedLibraries();
+
 }  // namespace testing
 }  // namespace engine

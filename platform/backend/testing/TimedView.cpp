@@ -1,5 +1,7 @@
 #include "backend/testing/TimedView.h"
 
+#include "backend/testing/GLHarness.h"
+
 #include <time.h>
 
 #include <algorithm>
@@ -131,6 +133,7 @@ std::unique_ptr<TimedView> TimedView::create(const Size& frameSize) {
         ENGINE_LOGW("TimedView", "no GL view; frames will not draw");
         return nullptr;
     }
+    keepLoadedLibraries();
     return std::unique_ptr<TimedView>(new TimedView(std::move(view)));
 }
 
