@@ -17,6 +17,7 @@
 #include "engine/data/FileUtils.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/SpriteFrame.h"
 #include "engine/renderer/SpriteFrameCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
@@ -76,6 +77,20 @@ protected:
 
     const engine::RenderStats& lastFrame() const { return gl->renderer()->getStats(); }
 
+    // Board cells whose hint shows the held piece's own picture, as its blocks do.
+    int hintsShowing(PuzzleLayer* piece) const {
+        engine::RefPtr<engine::SpriteFrame> picture = piece->getBlocks().front()->getSpriteFrame();
+        int hints = 0;
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const PuzzleSprite* cell = MapHandle::getInstance()->getTiledMapSpriteFromCoord(
+                    CellCoord(static_cast<float>(x), static_cast<float>(y)));
+                hints += cell != nullptr && cell->isVisible() && cell->isFrameDisplayed(picture);
+            }
+        }
+        return hints;
+    }
+
     static bool isDay() { return PUtils::getGameTheme() == static_cast<int>(GameTheme::Day); }
 
     // Textures of a look's folder the cache still holds, one line each.
@@ -112,15 +127,23 @@ protected:
     }
 
     // Holds the first tray piece over the middle of the board, where its hints show.
+    // Holds the first tray piece over the board, at the first cell (row by row) where it would
+    // fit, so that its hints show; the finger keeps moving a little.
     void holdAPiece() {
         PuzzleLayer* piece = play->getPuzzleVector().front();
-        const engine::Vec2 grab = grabPoint(piece);
-        harness.touchDown(0, grab);
+        harness.touchDown(0, grabPoint(piece));
         harness.step(2);
-        harness.touchMove(0, fingerFor(CellCoord(3, 4)));
-        harness.step(2);
-        harness.touchMove(0, fingerFor(CellCoord(3, 4)) + engine::Vec2(2, 0));
-        harness.step(1);
+        for (int cell = 0; cell < 64; ++cell) {
+            const CellCoord at(static_cast<float>(cell % 8), static_cast<float>(cell / 8));
+            harness.touchMove(0, fingerFor(at));
+            harness.step(1);
+            if (piece->isPushIntoScene()) {
+                harness.touchMove(0, fingerFor(at) + engine::Vec2(2, 0));
+                harness.step(1);
+                return;
+            }
+        }
+        ADD_FAILURE() << "the held piece fits nowhere";
     }
 };
 
@@ -132,6 +155,8 @@ TEST_P(PlayDrawCalls, AFrameInPlayTakesAtMostSixDrawCalls) {
     expectACheapFrame("a full tray");
     holdAPiece();
     expectACheapFrame("a piece held over the board");
+    PuzzleLayer* held = play->getPuzzleVector().front();
+    EXPECT_EQ(hintsShowing(held), static_cast<int>(held->getBlocks().size()));
 }
 
 // Only the look in use keeps its pictures: the hidden layout's go at once, and after a switch the
