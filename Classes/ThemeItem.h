@@ -27,6 +27,7 @@ public:
     // Null for an index outside 0..2 or when its pictures cannot be loaded.
     static ThemeItem* create(int index);
     virtual bool init(int index);
+    using ZTLayer::init;
 
     virtual int getIndex() const { return index_; }
     virtual void setIndex(int index) { index_ = index; }

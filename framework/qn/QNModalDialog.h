@@ -58,6 +58,7 @@ public:
     virtual void doShowMaskLayer();
     virtual void doHideMaskLayer();
     virtual bool init(ZTBase* content, bool removeOnClose);
+    using ZTLayer::init;
     bool touchBegan(engine::Touch* touch, engine::Event* event) override;
     virtual void show(QNModalDialogAnimationType type);
     virtual void show(int type);

@@ -43,6 +43,7 @@ public:
 
     virtual void onMenuButtonClick(engine::Node* node, ZTTouchEvent* event);
     virtual bool init(const ClickCallback& onClick);
+    using ZTLayer::init;
     void onEnter() override;
     virtual void onKeyReleased(engine::KeyCode key, engine::Event* event);
 

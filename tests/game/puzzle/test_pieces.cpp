@@ -130,7 +130,7 @@ TEST_F(PuzzleWorld, ALibraryWithoutShapesGivesTheSingleBlock) {
 // Pieces, colours, shape picks, pop-up spots and sound picks all draw from the one seeded
 // source, so a seed and the same moves give the same game.
 TEST_F(PuzzleWorld, TheSameSeedDealsTheSamePiecesAndColours) {
-    auto deal = [this](long seed) {
+    auto deal = [](long seed) {
         ZTUtils::setRandomSeed(seed);
         std::vector<std::string> dealt;
         for (int level = 1; level <= 45; ++level) {
