@@ -12,11 +12,7 @@ FastTmxLayer* FastTmxLayer::create(engine::TMXLayer* layer) {
     return engine::create<FastTmxLayer>(layer);
 }
 
-FastTmxLayer::~FastTmxLayer() {
-    for (auto& entry : spriteCache_) {
-        entry.second->release();
-    }
-}
+FastTmxLayer::~FastTmxLayer() = default;
 
 bool FastTmxLayer::init(engine::TMXLayer* layer) {
     if (layer == nullptr || !ZTLayer::init()) {
@@ -94,7 +90,6 @@ PuzzleSprite* FastTmxLayer::getTileAt(const CellCoord& cell) {
     sprite->setOpacity(kShadowOpacity);
     sprite->setPosition(getPositionAt(cell));
     addChild(sprite, key);
-    sprite->retain();
     spriteCache_.emplace(key, sprite);
     return sprite;
 }

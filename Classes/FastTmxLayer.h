@@ -29,7 +29,9 @@ public:
     const engine::Size& getMapTileSize() const { return mapTileSize_; }
     const engine::Size& getTilesetTileSize() const { return tilesetTileSize_; }
     int getLayerOrientation() const { return orientation_; }
-    const std::map<int, PuzzleSprite*>& getSpriteCache() const { return spriteCache_; }
+    std::map<int, PuzzleSprite*> getSpriteCache() const {
+        return {spriteCache_.begin(), spriteCache_.end()};
+    }
 
 protected:
     friend class engine::Creator;
@@ -43,6 +45,6 @@ private:
     engine::Size layerSize_;
     engine::Size mapTileSize_;
     engine::Size tilesetTileSize_;
-    std::map<int, PuzzleSprite*> spriteCache_;  // retained, and children of the layer
+    std::map<int, engine::RefPtr<PuzzleSprite>> spriteCache_;  // children of the layer too
     int orientation_ = 0;
 };

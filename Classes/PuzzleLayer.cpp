@@ -80,7 +80,8 @@ engine::Node* makeScoreLabel(const std::string& fid, const std::string& text) {
                                                                            text.c_str(), 0);
 }
 
-bool contains(const std::vector<PuzzleSprite*>& list, PuzzleSprite* block) {
+template <typename List>
+bool contains(const List& list, PuzzleSprite* block) {
     return std::find(list.begin(), list.end(), block) != list.end();
 }
 
@@ -103,9 +104,6 @@ PuzzleLayer::~PuzzleLayer() {
 }
 
 void PuzzleLayer::releaseBlocks() {
-    for (PuzzleSprite* block : blocks_) {
-        block->release();
-    }
     blocks_.clear();
 }
 
@@ -253,7 +251,6 @@ bool PuzzleLayer::initChildFromTiledMap() {
             block->setTileCoordinate(CellCoord(static_cast<float>(x - kReferenceCell),
                                                static_cast<float>(y - kReferenceCell)));
             addChild(block);
-            block->retain();
             blocks_.push_back(block);
         }
     }
@@ -532,12 +529,14 @@ void PuzzleLayer::putBlockNodeIntoScene() {
         const CellCoord cell = cellUnder(block);
         const engine::Vec2 target = board->getCenterWorldPosFromTileCoordinate(cell);
         const engine::Vec2 at = block->getPositionInNode(parent);
-        block->retain();
-        block->removeFromParentAndCleanup(false);
-        block->setPosition(at);
-        block->setScale(board->getMapScale());
-        parent->addChild(block, kLandedBlockZOrder);
-        block->release();
+        {
+            // Moving to the board's parent: held while it has no parent.
+            const engine::RefPtr<PuzzleSprite> hold(block);
+            block->removeFromParentAndCleanup(false);
+            block->setPosition(at);
+            block->setScale(board->getMapScale());
+            parent->addChild(block, kLandedBlockZOrder);
+        }
         board->setTileIsOccupancyed(cell, true, block);
         block->setTileCoordinate(cell);
         block->runAction(engine::Sequence::create(

@@ -101,7 +101,7 @@ public:
                       int libId, int layerIndex, ItemColor color);
     using ZTLayer::init;
 
-    const std::vector<PuzzleSprite*>& getBlocks() const { return blocks_; }
+    std::vector<PuzzleSprite*> getBlocks() const { return {blocks_.begin(), blocks_.end()}; }
     const std::vector<PuzzleSprite*>& getWillCleanList() const { return willClean_; }
     const std::vector<PuzzleSprite*>& getClearedOwnBlocks() const { return clearedOwn_; }
     int getLastScore() const { return lastScore_; }
@@ -131,7 +131,7 @@ private:
     bool isUsedNovice_ = false;
     ItemColor shapeColor_ = 3;
     bool isCleaned_ = false;
-    std::vector<PuzzleSprite*> blocks_;  // retained
+    std::vector<engine::RefPtr<PuzzleSprite>> blocks_;
     CallBack putIntoCallBack_;
     CallBack touchAbleCallBack_;
     CallBack moveBackCallBack_;

@@ -69,11 +69,7 @@ ZTScrollLayer::ZTScrollLayer() {
     setTouchSwallowsTouches(true);
 }
 
-ZTScrollLayer::~ZTScrollLayer() {
-    for (ZTScrollItem* item : items_) {
-        item->release();
-    }
-}
+ZTScrollLayer::~ZTScrollLayer() = default;
 
 // ---- Geometry ----------------------------------------------------------------------------------
 
@@ -221,15 +217,12 @@ void ZTScrollLayer::initWithItems(const std::vector<ZTScrollItem*>& items, const
     itemSpacing_ = std::max(0.0f, spacing);
     const bool noEffect = effectOpacity == 255 && effectColor == engine::Color3B::WHITE;
 
-    // The new items may be children already (a second layout of the same items): retain
+    // The new items may be children already (a second layout of the same items): held
     // before the old ones go, so removing the children cannot free them.
-    for (ZTScrollItem* item : items) {
-        item->retain();
+    {
+        std::vector<engine::RefPtr<ZTScrollItem>> held(items.begin(), items.end());
+        items_.swap(held);
     }
-    for (ZTScrollItem* item : items_) {
-        item->release();
-    }
-    items_ = items;
     removeAllChildrenWithCleanup(true);
     if (items_.empty()) {
         return;
@@ -330,9 +323,6 @@ void ZTScrollLayer::initWithSubNodes(bool clip) {
     setCustomizeTouchRect(touchRect_, true);
     preSelectedItem_ = -2;
     selectedItem_ = -1;
-    for (ZTScrollItem* item : items_) {
-        item->release();
-    }
     items_.clear();
 
     const bool horizontal = isHScrollbox();
@@ -394,9 +384,7 @@ void ZTScrollLayer::initWithSubNodes(bool clip) {
         largestMaxX = std::max(largestMaxX, box.getMaxX());
         smallestMinY = std::min(smallestMinY, box.getMinY());
         child->setTag(getItemCount());
-        ZTScrollItem* item = ZTScrollItem::create(base, w, h);
-        item->retain();
-        items_.push_back(item);
+        items_.push_back(ZTScrollItem::create(base, w, h));
         previous = child;
     }
 
@@ -424,7 +412,6 @@ Vec2 ZTScrollLayer::insertItem(int index, ZTScrollItem* item, float duration,
         return Vec2::ZERO;
     }
     index = std::clamp(index, 0, getItemCount());
-    item->retain();
     items_.insert(items_.begin() + index, item);
     Node* node = item->getContentNode();
     ZTBase* base = item->getContentBase();
@@ -507,7 +494,8 @@ void ZTScrollLayer::removeItem(int index, float duration, bool removeNode,
     if (index < 0 || index >= getItemCount()) {
         return;
     }
-    ZTScrollItem* item = items_[static_cast<size_t>(index)];
+    // Held past its erasure below.
+    const engine::RefPtr<ZTScrollItem> item = items_[static_cast<size_t>(index)];
     const bool horizontal = isHScrollbox();
     const Vec2 gap = horizontal ? Vec2(-(item->getWidth() + itemSpacing_), 0)
                                 : Vec2(0, item->getHeight() + itemSpacing_);
@@ -520,7 +508,6 @@ void ZTScrollLayer::removeItem(int index, float duration, bool removeNode,
         }
     }
     items_.erase(items_.begin() + index);
-    item->release();
 
     ++s_itemOperations;
     scheduleOnce(

@@ -6,10 +6,11 @@
 
 #include "engine/base/Color.h"
 #include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
 #include "zt/ZTLayer.h"
+#include "zt/ZTScrollItem.h"
 #include "zt/ZTScrollModel.h"
 
-class ZTScrollItem;
 class ZTTrackBar;
 
 // A layer showing a row (ZTHScrollLayer) or a column (ZTVScrollLayer) of framework nodes, the
@@ -136,7 +137,7 @@ public:
     bool isPageViewMode() const { return pageViewMode_; }
 
     // ---- Items and selection ------------------------------------------------------------------
-    const std::vector<ZTScrollItem*>& getItems() const { return items_; }
+    std::vector<ZTScrollItem*> getItems() const { return {items_.begin(), items_.end()}; }
     ZTScrollItem* getItem(int index) const;
     ZTScrollItem* getItem(engine::Node* node) const;
     // -1 for a node that is no item's.
@@ -189,7 +190,7 @@ protected:
     void keepJsonBackground();
 
     bool lazyLoad_ = false;
-    std::vector<ZTScrollItem*> items_;  // retained
+    std::vector<engine::RefPtr<ZTScrollItem>> items_;
     bool builtFromSubNodes_ = false;
     float contentWidth_ = 0;
     float contentHeight_ = 0;
