@@ -42,23 +42,31 @@ def percentile(values, p):
 
 
 def cause(row):
+    # The phase that took the most, what else happened in the frame (kinds, to group by), and
+    # the same with figures.
     parts = {p: float(row[p + "_ms"]) for p in PHASES}
     parts["between"] = float(row["between_ms"])
     top = max(parts, key=parts.get)
-    notes = []
+    kinds, notes = [], []
     if row["scene_switch"] == "1":
+        kinds.append("scene switch")
         notes.append("scene switch")
     if int(row["nodes_made"]) >= 20:
+        kinds.append("nodes made")
         notes.append("%s nodes made" % row["nodes_made"])
     if row["save"] == "1":
+        kinds.append("save")
         notes.append("save")
     if row["uploads"] != "0":
+        kinds.append("texture upload")
         notes.append("%s texture uploads, %.1f ms" % (row["uploads"], float(row["upload_ms"])))
     if row["target_binds"] != "0":
+        kinds.append("render texture")
         notes.append("drawn into a render texture %s times" % row["target_binds"])
     if row["pixel_reads"] != "0":
+        kinds.append("pixels read back")
         notes.append("pixels read back")
-    return top, notes
+    return top, kinds, notes
 
 
 rows = list(csv.DictReader(open(sys.argv[1])))
@@ -83,8 +91,8 @@ slow = [r for r in rows if float(r["wall_ms"]) + float(r["between_ms"]) > BUDGET
 print("frames over %.1f ms: %d (%.1f %%)" % (BUDGET, len(slow), 100.0 * len(slow) / len(rows)))
 by_cause = {}
 for r in slow:
-    top, notes = cause(r)
-    key = top + (" (" + ", ".join(notes) + ")" if notes else "")
+    top, kinds, _ = cause(r)
+    key = top + (" (" + ", ".join(kinds) + ")" if kinds else "")
     by_cause[key] = by_cause.get(key, 0) + 1
 for key, n in sorted(by_cause.items(), key=lambda kv: -kv[1]):
     print("  %5d  most time in %s" % (n, key))
@@ -92,7 +100,7 @@ worst = sorted(slow, key=lambda r: -(float(r["wall_ms"]) + float(r["between_ms"]
 if worst:
     print("the slowest frames:")
 for r in worst:
-    top, notes = cause(r)
+    top, _, notes = cause(r)
     print("  frame %6s (drop %4s): %.2f ms: %s; %s%s"
           % (r["frame"], r["drops"], float(r["wall_ms"]) + float(r["between_ms"]),
              ", ".join("%s %.2f" % (p, float(r[p + "_ms"])) for p in PHASES + ["between"]),
