@@ -59,7 +59,6 @@ void TiledGrid::insertIntoMap(Tiled* tiled) {
     if (tiled == nullptr || cells_.count(tiled->getPosition()) != 0) {
         return;
     }
-    tiled->retain();
     cells_.emplace(tiled->getPosition(), tiled);
     int index = denseIndex(tiled->getPosition());
     if (index >= 0) {
@@ -88,7 +87,7 @@ Tiled* TiledGrid::getTiled(const CellCoord& cell) const {
     }
     // Cells inserted by hand may lie outside the layer.
     auto it = cells_.find(cell);
-    return it == cells_.end() ? nullptr : it->second;
+    return it == cells_.end() ? nullptr : it->second.get();
 }
 
 void TiledGrid::onExit() {
@@ -99,7 +98,6 @@ void TiledGrid::onExit() {
 void TiledGrid::releaseCells() {
     for (auto& entry : cells_) {
         entry.second->releaseGridAttribute();
-        entry.second->release();
     }
     cells_.clear();
     cellsOutsideLayer_ = 0;

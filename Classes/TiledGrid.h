@@ -4,16 +4,17 @@
 #include <vector>
 
 #include "PuzzleTypes.h"
+#include "Tiled.h"
+#include "engine/base/Ref.h"
 #include "engine/scene/Node.h"
 
-class Tiled;
 class TiledMap;
 
 // The playable cells of a board map and their occupancy. It sits in the scene so that leaving
 // the scene drops the cells.
 class TiledGrid : public engine::Node {
 public:
-    using Cells = std::map<CellCoord, Tiled*, puzzle::CellLess>;
+    using Cells = std::map<CellCoord, engine::RefPtr<Tiled>, puzzle::CellLess>;
 
     static TiledGrid* create(TiledMap* map);
 
@@ -25,7 +26,7 @@ public:
     virtual void setMaxX(float v) { maxX_ = v; }
     virtual float getMaxY() const { return maxY_; }
     virtual void setMaxY(float v) { maxY_ = v; }
-    // Keeps the first cell of a coordinate: a second one is ignored (and not retained).
+    // Keeps the first cell of a coordinate: a second one is ignored (and not held).
     virtual void insertIntoMap(Tiled* tiled);
     virtual bool init(TiledMap* map);
     using engine::Node::init;
