@@ -131,7 +131,9 @@ void BM_PlayFrame(benchmark::State& state) {
         harness.runScene(scene);
         const double coldFrameMs = timed->lastFrame().wallMs;
         harness.step(kSettleFrames);
-        placeBoardRows(kBoard, night ? play->getLayerJsonNight() : play->getLayerJsonDay());
+        // The board lives in the day layout in both looks; blocks in the night layout would lie
+        // under it.
+        placeBoardRows(kBoard, play->getLayerJsonDay());
         std::vector<PuzzleLayer*> tray = play->getPuzzleVector();
         if (tray.size() != kTraySize) {
             state.SkipWithError("the tray is not full");
