@@ -3,7 +3,9 @@
 // caches before each load, so every picture is read and decoded again: what a first visit
 // costs, the figure the goal is about. Warm reads with every picture already cached, as when the
 // player goes back to a screen. The layer's destruction is not timed.
-// Goal: a cold open of the play scene's two layouts (day and night) under 20 ms together.
+// The play scene's open reads the shown look's atlas first, as the game does, so its pictures
+// come from the atlas frames; the cold figure counts that read and its decode.
+// Goal: a cold open of the play scene (the look's atlas and both looks' layouts) under 20 ms.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -71,8 +73,18 @@ bool loadAll(const char* const* files, int count) {
     return ok;
 }
 
-void runLoads(benchmark::State& state, const char* const* files, int count, bool cold) {
+const char* const kAtlases[] = {"game/icon_day/atlas_play.plist",
+                                "game/icon_night/atlas_play.plist"};
+
+// `atlas` is read before the layouts on every pass (null: none), as the play scene does.
+void runLoads(benchmark::State& state, const char* const* files, int count, bool cold,
+              const char* atlas = nullptr) {
     world();
+    engine::SpriteFrameCache& frames = engine::SpriteFrameCache::getInstance();
+    if (atlas != nullptr && !frames.addPictureAtlas(atlas)) {
+        state.SkipWithError("the look's atlas did not load");
+        return;
+    }
     if (!loadAll(files, count)) {
         state.SkipWithError("a layout did not load");
         return;
@@ -80,9 +92,12 @@ void runLoads(benchmark::State& state, const char* const* files, int count, bool
     for (auto _ : state) {
         if (cold) {
             state.PauseTiming();
-            engine::SpriteFrameCache::getInstance().removeSpriteFrames();
+            frames.removeSpriteFrames();
             engine::TextureCache::getInstance().removeAllTextures();
             state.ResumeTiming();
+        }
+        if (atlas != nullptr) {
+            frames.addPictureAtlas(atlas);
         }
         for (int i = 0; i < count; ++i) {
             benchmark::DoNotOptimize(ZTLayerJsonEx::create(files[i]));
@@ -99,24 +114,31 @@ void BM_LoadLayout(benchmark::State& state) {
     const bool cold = state.range(1) != 0;
     state.SetLabel(std::filesystem::path(file).filename().string() + (cold ? " cold" : " warm"));
     runLoads(state, &file, 1, cold);
+    engine::SpriteFrameCache::getInstance().removeSpriteFrames();
 }
 BENCHMARK(BM_LoadLayout)
     ->ArgsProduct({benchmark::CreateDenseRange(0, 5, 1), {1, 0}})
     ->Unit(benchmark::kMillisecond);
 
-// What the play scene reads when it first opens: both looks' layouts, no picture cached.
+// What the play scene reads when it first opens in a look (range 0 day, 1 night): that look's
+// atlas, then both looks' layouts, nothing decoded before.
 void BM_LoadPlayLayoutsCold(benchmark::State& state) {
-    state.SetLabel("p001_day + p001_night, pictures decoded, goal < 20 ms");
-    runLoads(state, kLayouts, 2, true);
+    const bool night = state.range(0) != 0;
+    state.SetLabel(std::string(night ? "night" : "day") +
+                   ": atlas + p001_day + p001_night, cold, goal < 20 ms");
+    runLoads(state, kLayouts, 2, true, kAtlases[night ? 1 : 0]);
+    engine::SpriteFrameCache::getInstance().removeSpriteFrames();
 }
-BENCHMARK(BM_LoadPlayLayoutsCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPlayLayoutsCold)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
-// The same again with every picture cached (going back to the play scene).
+// The same again with the atlas and every picture cached (going back to the play scene).
 void BM_LoadPlayLayoutsWarm(benchmark::State& state) {
-    state.SetLabel("p001_day + p001_night, pictures cached");
-    runLoads(state, kLayouts, 2, false);
+    const bool night = state.range(0) != 0;
+    state.SetLabel(std::string(night ? "night" : "day") + ": atlas + p001_day + p001_night, warm");
+    runLoads(state, kLayouts, 2, false, kAtlases[night ? 1 : 0]);
+    engine::SpriteFrameCache::getInstance().removeSpriteFrames();
 }
-BENCHMARK(BM_LoadPlayLayoutsWarm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPlayLayoutsWarm)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
