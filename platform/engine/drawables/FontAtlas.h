@@ -59,6 +59,8 @@ public:
     float getKerning(char32_t left, char32_t right) const;
 
     size_t getPageCount() const;
+    // Whether this atlas fills the same pages as `other`.
+    bool sharesPagesWith(const FontAtlas& other) const { return pages_ == other.pages_; }
     const Image& getPageImage(size_t page) const;
     // The page as a texture, brought up to date with glyphs added since the last call.
     Texture2D* getTexture(size_t page);

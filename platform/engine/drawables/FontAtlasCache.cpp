@@ -1,5 +1,6 @@
 #include "engine/drawables/FontAtlasCache.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -121,9 +122,23 @@ FontAtlas* FontAtlasCache::getFontAtlasSystem(float fontSize, int outlineSize) {
 }
 
 void FontAtlasCache::purgeUnused() {
+    // Atlases of one font go together: glyphs of a dropped size would stay on pages a used size
+    // still holds, and the size made again would render them anew, so the pages would grow with
+    // every drop.
     auto& map = atlases();
+    auto used = [](const RefPtr<FontAtlas>& atlas) { return atlas->getReferenceCount() > 1; };
+    std::vector<const FontAtlas*> kept;
+    for (const auto& entry : map) {
+        if (used(entry.second)) {
+            kept.push_back(entry.second.get());
+        }
+    }
     for (auto it = map.begin(); it != map.end();) {
-        it = it->second->getReferenceCount() == 1 ? map.erase(it) : std::next(it);
+        const FontAtlas& atlas = *it->second;
+        const bool shared = std::any_of(kept.begin(), kept.end(), [&](const FontAtlas* k) {
+            return k->sharesPagesWith(atlas);
+        });
+        it = shared ? std::next(it) : map.erase(it);
     }
 }
 

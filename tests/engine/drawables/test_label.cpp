@@ -209,6 +209,30 @@ TEST_F(LabelTest, LabelsOfOneFontShareAGlyphPage) {
     EXPECT_EQ(renderer.getStats().drawCalls, 1u);
 }
 
+// A label size dropped and made again (a dialog each game) finds its glyphs where they were,
+// instead of rendering them anew onto the pages a label still in use keeps.
+TEST_F(LabelTest, ASizeMadeAgainAfterAPurgeReusesItsGlyphs) {
+    RefPtr<Label> kept = Label::createWithTTF("score", kDejaVu, 21);
+    auto uvsOf = [](Label& label) {
+        std::vector<float> uvs;
+        for (const Label::Batch& batch : label.getBatches()) {
+            for (const Quad& q : batch.quads) {
+                uvs.insert(uvs.end(), {q.tl.u, q.tl.v, q.br.u, q.br.v});
+            }
+        }
+        return uvs;
+    };
+    std::vector<float> first;
+    {
+        RefPtr<Label> dialog = Label::createWithTTF("0123456789", kDejaVu, 47);
+        first = uvsOf(*dialog);
+    }
+    AutoreleasePool::getInstance().clear();
+    FontAtlasCache::purgeUnused();
+    RefPtr<Label> again = Label::createWithTTF("0123456789", kDejaVu, 47);
+    EXPECT_EQ(uvsOf(*again), first);
+}
+
 TEST_F(LabelTest, BadFontFileLogsAndFallsBackToTheSystemFont) {
     std::vector<std::string> lines;
     setLogSink([&lines](LogPriority, const std::string&, const std::string& text) {
