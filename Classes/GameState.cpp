@@ -450,7 +450,8 @@ void GameState::checkIsGameOver() {
         anyFits = anyFits || piece->getBlockType() == BlockType::Normal;
     }
     play->resetOnlyOnePuzzleCanPutIntoSceneTips();
-    if (anyFits) {
+    // The last drop and its clear may each ask: the game ends once.
+    if (anyFits || PUtils::isGameCompleted()) {
         return;
     }
     play->setEnabled(false, true);

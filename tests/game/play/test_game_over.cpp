@@ -6,7 +6,9 @@
 
 #include "ComplateDialog.h"
 #include "PlayTestWorld.h"
+#include "PuzzleCleanState.h"
 #include "engine/data/UserDefault.h"
+#include "engine/events/EventDispatcher.h"
 #include "engine/image/Image.h"
 
 namespace {
@@ -79,6 +81,22 @@ TEST_F(GameOver, TheBoardGreysColumnByColumnAndTheSharePictureIsWritten) {
         }
     }
     EXPECT_TRUE(soundStarted("sound/death.mp3"));
+}
+
+// The last drop's landing can ask for the game-over test more than once (the drop and its
+// clear each do): the game ends once, without a second share picture, sound or greying.
+TEST_F(GameOver, ASecondTestAfterTheEndStartsNoSecondEnd) {
+    startAlmostOver();
+    playLastMove();
+    ASSERT_TRUE(PUtils::isGameCompleted());
+    std::filesystem::remove(sharePicture());
+    const size_t actions = play->getNumberOfRunningActions();
+    engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(
+        PuzzleCleanState::kCheckCanPutEvent);
+    EXPECT_FALSE(std::filesystem::exists(sharePicture()));
+    EXPECT_EQ(play->getNumberOfRunningActions(), actions) << "no second wait for the dialog";
+    harness.advance(2.5f);
+    EXPECT_EQ(childrenOf<ComplateDialog>(), 1);
 }
 
 // Without an advertisement the game-over dialog is asked for right after the 2 s wait.
