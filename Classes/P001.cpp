@@ -53,6 +53,9 @@ bool isDayTheme() {
     return PUtils::getGameTheme() == static_cast<int>(GameTheme::Day);
 }
 
+const char* const kDayPictureFolder = "game/icon_day/";
+const char* const kNightPictureFolder = "game/icon_night/";
+
 }  // namespace
 
 P001* P001::createSceneNode(void* data) {
@@ -86,7 +89,11 @@ bool P001::init() {
 }
 
 void P001::initSceneJson() {
+    // The other look's pictures are not decoded for a layout that starts hidden: their boxes
+    // (which place the board in both looks) come from the files, the pictures when it shows.
+    ZTLayerJson::setBoxOnlyPictureFolder(isDayTheme() ? kNightPictureFolder : kDayPictureFolder);
     PBase::initSceneJson(kDayLayoutFile, kNightLayoutFile);
+    ZTLayerJson::setBoxOnlyPictureFolder("");
 }
 
 bool P001::initTileMap() {

@@ -4,7 +4,8 @@
 // costs, the figure the goal is about. Warm reads with every picture already cached, as when the
 // player goes back to a screen. The layer's destruction is not timed.
 // The play scene's open reads the shown look's atlas first, as the game does, so its pictures
-// come from the atlas frames; the cold figure counts that read and its decode.
+// come from the atlas frames; the cold figure counts that read and its decode. The other look's
+// layout takes its pictures' boxes from their files without decoding them, as in the game.
 // Goal: a cold open of the play scene (the look's atlas and both looks' layouts) under 20 ms.
 #include <benchmark/benchmark.h>
 
@@ -22,6 +23,7 @@
 #include "engine/renderer/SpriteFrameCache.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/Scene.h"
+#include "zt/ZTLayerJson.h"
 
 namespace {
 
@@ -75,6 +77,8 @@ bool loadAll(const char* const* files, int count) {
 
 const char* const kAtlases[] = {"game/icon_day/atlas_play.plist",
                                 "game/icon_night/atlas_play.plist"};
+// The picture folder of the look that is not shown, for the play scene's open in a look.
+const char* const kHiddenPictureFolders[] = {"game/icon_night/", "game/icon_day/"};
 
 // `atlas` is read before the layouts on every pass (null: none), as the play scene does.
 void runLoads(benchmark::State& state, const char* const* files, int count, bool cold,
@@ -126,7 +130,9 @@ void BM_LoadPlayLayoutsCold(benchmark::State& state) {
     const bool night = state.range(0) != 0;
     state.SetLabel(std::string(night ? "night" : "day") +
                    ": atlas + p001_day + p001_night, cold, goal < 20 ms");
+    ZTLayerJson::setBoxOnlyPictureFolder(kHiddenPictureFolders[night ? 1 : 0]);
     runLoads(state, kLayouts, 2, true, kAtlases[night ? 1 : 0]);
+    ZTLayerJson::setBoxOnlyPictureFolder("");
     engine::SpriteFrameCache::getInstance().removeSpriteFrames();
 }
 BENCHMARK(BM_LoadPlayLayoutsCold)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
@@ -135,7 +141,9 @@ BENCHMARK(BM_LoadPlayLayoutsCold)->DenseRange(0, 1)->Unit(benchmark::kMillisecon
 void BM_LoadPlayLayoutsWarm(benchmark::State& state) {
     const bool night = state.range(0) != 0;
     state.SetLabel(std::string(night ? "night" : "day") + ": atlas + p001_day + p001_night, warm");
+    ZTLayerJson::setBoxOnlyPictureFolder(kHiddenPictureFolders[night ? 1 : 0]);
     runLoads(state, kLayouts, 2, false, kAtlases[night ? 1 : 0]);
+    ZTLayerJson::setBoxOnlyPictureFolder("");
     engine::SpriteFrameCache::getInstance().removeSpriteFrames();
 }
 BENCHMARK(BM_LoadPlayLayoutsWarm)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);

@@ -48,6 +48,30 @@ ZTLayerJson* ZTLayerJson::createWithJson(const Json* json, const char* file) {
     return createReader<ZTLayerJson2x>(file, init);
 }
 
+namespace {
+
+std::string& boxOnlyPictureFolder() {
+    static std::string folder;
+    return folder;
+}
+
+}  // namespace
+
+void ZTLayerJson::setBoxOnlyPictureFolder(const std::string& folder) {
+    boxOnlyPictureFolder() = folder;
+}
+
+bool ZTLayerJson::initSpritePicture(ZTSprite* sprite, const std::string& file) {
+    // Image views keep looks of their own (nine-slice, kept sizes): they always load.
+    const std::string& folder = boxOnlyPictureFolder();
+    if (!folder.empty() && file.find(folder) != std::string::npos &&
+        dynamic_cast<ZTSpriteImageView*>(sprite) == nullptr &&
+        sprite->initWithFileBoxOnly(file.c_str())) {
+        return true;
+    }
+    return sprite->initWithFile(file.c_str(), true);
+}
+
 void ZTLayerJson::logNoLayer(const char* file) {
     ENGINE_LOGD(kLogTag, "%s: %s: no layer", "ZTLayerJson::create", file != nullptr ? file : "");
 }

@@ -41,6 +41,10 @@ public:
     // format's sprite sheets).
     static ZTLayerJson* createWithJson(const Json* json, const char* file);
     static bool isJson1x(const Json* json);
+    // While not empty, the readers give plain sprites whose picture path holds `folder` only
+    // their box, from the file's header, and leave the picture unloaded: a layout built to stay
+    // hidden decodes nothing. ZTSprite::loadSpriteTexture brings a picture when it is shown.
+    static void setBoxOnlyPictureFolder(const std::string& folder);
 
     const std::string& getJsonFileName() const { return jsonFileName_; }
 
@@ -120,6 +124,8 @@ protected:
         return layer;
     }
     static void logNoLayer(const char* file);
+    // A sprite's picture as the readers load it, box only under setBoxOnlyPictureFolder.
+    static bool initSpritePicture(ZTSprite* sprite, const std::string& file);
     // False (with a log line) past the nesting or element limit: the element is dropped.
     bool enterElement(const char* reader);
     void leaveElement() { --depth_; }

@@ -349,7 +349,7 @@ void ZTLayerJson1x::readJsonNodeOptionsGeneral(const Json* options, engine::Node
 
 void ZTLayerJson1x::loadPicture(ZTSprite* sprite, const std::string& path) {
     bool ok = texturesFromSheets_ ? sprite->initWithSpriteFrameName(path.c_str())
-                                  : sprite->initWithFile(path.c_str(), true);
+                                  : initSpritePicture(sprite, path);
     if (!ok) {
         ENGINE_LOGD(kLogTag, "%s: %s: picture %s does not load",
                     "ZTLayerJson1x::readJsonNodeOptions", getJsonFileName().c_str(), path.c_str());

@@ -460,7 +460,7 @@ engine::Node* ZTLayerJson2x::readJsonNodeOptionsSprite(const Json* json, engine:
         return node;
     }
     std::string file = parseJsonFilePath(json, "FileData");
-    if (!file.empty() && !sprite->initWithFile(file.c_str(), true)) {
+    if (!file.empty() && !initSpritePicture(sprite, file)) {
         ENGINE_LOGD(kLogTag, "%s: %s: picture %s does not load",
                     "ZTLayerJson2x::readJsonNodeOptionsSprite", getJsonFileName().c_str(),
                     file.c_str());

@@ -1,5 +1,8 @@
 #include "zt/ZTSprite.h"
 
+#include <cstring>
+
+#include "engine/data/FileUtils.h"
 #include "engine/image/Image.h"
 #include "engine/renderer/SpriteFrameCache.h"
 #include "engine/renderer/Texture2D.h"
@@ -12,6 +15,33 @@ using engine::Rect;
 using engine::StraightAlphaScope;
 using engine::Texture2D;
 using engine::Vec2;
+
+namespace {
+
+// Width and height from a PNG's IHDR chunk, which the format puts first; false otherwise.
+bool readPngBox(const engine::Data& data, engine::Size* box) {
+    static const uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    constexpr size_t kHeaderBytes = 24;
+    const uint8_t* bytes = data.data();
+    if (data.size() < kHeaderBytes || std::memcmp(bytes, kSignature, sizeof kSignature) != 0 ||
+        std::memcmp(bytes + 12, "IHDR", 4) != 0) {
+        return false;
+    }
+    auto word = [bytes](size_t at) {
+        return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) |
+               (uint32_t(bytes[at + 2]) << 8) | uint32_t(bytes[at + 3]);
+    };
+    constexpr uint32_t kMaxSide = 1u << 15;
+    const uint32_t width = word(16);
+    const uint32_t height = word(20);
+    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) {
+        return false;
+    }
+    *box = engine::Size(float(width), float(height));
+    return true;
+}
+
+}  // namespace
 
 ZTSprite::ZTSprite() {
     setCascadeColorEnabled(true);
@@ -101,6 +131,18 @@ bool ZTSprite::initWithFile(const char* file, const Rect& rect, bool premultipli
     spriteFileName_ = file != nullptr ? file : "";
     StraightAlphaScope scope(premultiplied);
     return engine::Sprite::initWithFile(spriteFileName_, rect);
+}
+
+bool ZTSprite::initWithFileBoxOnly(const char* file) {
+    engine::Size box;
+    if (file == nullptr || *file == '\0' ||
+        !readPngBox(engine::FileUtils::getInstance()->getDataFromFile(file), &box)) {
+        return false;
+    }
+    spriteFileName_ = file;
+    loadLazySpriteTexture();
+    setContentSize(box);
+    return true;
 }
 
 bool ZTSprite::initWithSpriteFrameName(const char* name) {

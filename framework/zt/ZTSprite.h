@@ -39,6 +39,10 @@ public:
     virtual bool initWithFile(const char* file, bool premultiplied);
     virtual bool initWithFile(const char* file, const engine::Rect& rect, bool premultiplied);
     virtual bool initWithSpriteFrameName(const char* name);
+    // Shows the placeholder at the box of `file`'s picture, read from its PNG header without
+    // decoding it, and remembers the file; loadSpriteTexture brings the picture. False (nothing
+    // changed) when the file is not a readable PNG.
+    bool initWithFileBoxOnly(const char* file);
     void loadSpriteTexture(bool async) override;
     virtual void loadSpriteTexture(const char* file, bool async, bool premultiplied);
     void loadSpriteTextureAddSuffix(const char* suffix, const char* text, bool async) override;

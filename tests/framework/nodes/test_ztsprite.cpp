@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -83,6 +84,47 @@ TEST_F(ZTSpriteTest, LazySpriteLoadsAndUnloadsKeepingItsAnchor) {
     EXPECT_EQ(sprite->getContentSize(), placeholderSize());
     EXPECT_EQ(sprite->getAnchorPoint(), Vec2(0, 1));
     EXPECT_EQ(sprite->getSpriteFileName(), "btn/ok.png");
+}
+
+// A layout built hidden takes a picture's box from its header: the same box the decode gives,
+// nothing in the texture cache until the picture is asked for, and a file that is not a PNG
+// leaves the sprite as it was so the caller can load it the ordinary way.
+TEST_F(ZTSpriteTest, BoxOnlyPictureHasTheDecodedBoxAndLoadsWhenAsked) {
+    {
+        std::ofstream(dir_ + "/btn/not_png.png") << "GIF89a, not what its name says";
+        std::ofstream(dir_ + "/btn/short.png") << "\x89PNG";
+    }
+    struct Case {
+        const char* file;
+        bool boxOnly;
+    };
+    const Case cases[] = {
+        {"btn/ok2.png", true},
+        {"btn/not_png.png", false},
+        {"btn/short.png", false},
+        {"btn/missing.png", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ZTSprite* sprite = ZTSprite::create();
+        ASSERT_NE(sprite, nullptr);
+        scene->addChild(sprite);
+        EXPECT_EQ(sprite->initWithFileBoxOnly(c.file), c.boxOnly);
+        if (!c.boxOnly) {
+            EXPECT_TRUE(sprite->getSpriteFileName().empty());
+            continue;
+        }
+        const std::string key = engine::FileUtils::getInstance()->fullPathForFilename(c.file);
+        EXPECT_EQ(engine::TextureCache::getInstance().getTextureForKey(key), nullptr);
+        EXPECT_FALSE(sprite->isSpriteLoaded());
+        EXPECT_EQ(sprite->getSpriteFileName(), c.file);
+        EXPECT_EQ(sprite->getContentSize(), Size(48, 24));
+        sprite->loadSpriteTexture(false);
+        EXPECT_TRUE(sprite->isSpriteLoaded());
+        EXPECT_EQ(sprite->getContentSize(), Size(48, 24));
+        EXPECT_NE(engine::TextureCache::getInstance().getTextureForKey(key), nullptr);
+    }
 }
 
 TEST_F(ZTSpriteTest, BackgroundLoadHoldsTheSpriteUntilTheCacheAnswers) {
