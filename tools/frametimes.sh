@@ -13,13 +13,7 @@ drops=${1:-1000}
 seed=${FRAMES_SEED:-1}
 size=${FRAMES_SIZE:-540x960}
 csv=${FRAMES_LOG:-/tmp/crumbvale-frames.csv}
-root=${CRUMBVALE_BUILD_ROOT:-build}
-program=$root/release/apps/desktop/crumbvale
-if [ ! -x "$program" ]; then
-  bash scripts/deps.sh
-  bash scripts/build.sh release >/dev/null
-fi
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+source tools/built.sh release
 echo "frametimes: $drops drops, seed $seed, $size headless; frames in $csv"
 "$program" --autoplay 1000000 --drops "$drops" --seed "$seed" --size "$size" \
   --frame-log "$csv" | grep -E '^autoplay: ' || true

@@ -10,17 +10,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kills=${1:-200}
-root=${CRUMBVALE_BUILD_ROOT:-build}
-program=$root/release/apps/desktop/crumbvale
-if [ ! -x "$program" ]; then
-  bash scripts/deps.sh
-  bash scripts/build.sh release >/dev/null
-fi
+source tools/built.sh release
 work=$(mktemp -d /tmp/crumbvale-killtest-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 # A copy, so a rebuild meanwhile cannot change the program under test.
 cp "$program" "$work/crumbvale"
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 exec python3 - "$work" "$kills" "${KILL_SEED:-1}" "${KILL_LOG:-/tmp/crumbvale-killtest.log}" <<'PY'
 import os, plistlib, random, shutil, signal, sqlite3, subprocess, sys, time
 

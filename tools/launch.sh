@@ -9,13 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-7}
 size=${LAUNCH_SIZE:-540x960}
-root=${CRUMBVALE_BUILD_ROOT:-build}
-program=$root/release/apps/desktop/crumbvale
-if [ ! -x "$program" ]; then
-  bash scripts/deps.sh
-  bash scripts/build.sh release >/dev/null
-fi
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+source tools/built.sh release
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # One start: "SPLASH PLAY" in ms, PLAY less the splash's wait.

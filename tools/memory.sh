@@ -14,13 +14,7 @@ seconds=${1:-600}
 seed=${MEMORY_SEED:-1}
 size=${MEMORY_SIZE:-540x960}
 log=${MEMORY_LOG:-/tmp/crumbvale-memory.log}
-root=${CRUMBVALE_BUILD_ROOT:-build}
-program=$root/release/apps/desktop/crumbvale
-if [ ! -x "$program" ]; then
-  bash scripts/deps.sh
-  bash scripts/build.sh release >/dev/null
-fi
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+source tools/built.sh release
 echo "memory: the bot for $seconds s, seed $seed, $size headless; its output in $log"
 "$program" --autoplay 1000000 --seed "$seed" --size "$size" >"$log" 2>&1 &
 bot=$!

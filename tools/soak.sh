@@ -17,13 +17,7 @@ games=${1:-$([ "$variant" = asan ] && echo 100 || echo 1000)}
 seed=${SOAK_SEED:-1}
 size=${SOAK_SIZE:-32x57}
 log=${SOAK_LOG:-/tmp/crumbvale-soak-$variant.log}
-root=${CRUMBVALE_BUILD_ROOT:-build}
-program=$root/$variant/apps/desktop/crumbvale
-if [ ! -x "$program" ]; then
-  bash scripts/deps.sh
-  bash scripts/build.sh "$variant" >/dev/null
-fi
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+source tools/built.sh "$variant"
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 echo "soak: $games games, seed $seed, $size, $variant build; log in $log"
