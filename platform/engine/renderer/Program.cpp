@@ -2,14 +2,16 @@
 
 namespace engine {
 
-Program::Program(std::string vertexSource, std::string fragmentSource)
-    : vertexSource_(std::move(vertexSource)), fragmentSource_(std::move(fragmentSource)) {}
-
 Program* Program::createWithSources(const std::string& vertexSource,
                                     const std::string& fragmentSource) {
-    auto* program = new Program(vertexSource, fragmentSource);
-    program->autorelease();
-    return program;
+    return engine::create<Program>(vertexSource, fragmentSource);
+}
+
+bool Program::init(const std::string& vertexSource, const std::string& fragmentSource) {
+    // Compiled by the device on first use, so nothing can fail here.
+    vertexSource_ = vertexSource;
+    fragmentSource_ = fragmentSource;
+    return true;
 }
 
 Program::~Program() {

@@ -40,7 +40,9 @@ public:
     DeviceHandle& deviceHandle() { return handle_; }
 
 private:
-    Program(std::string vertexSource, std::string fragmentSource);
+    friend class engine::Creator;
+    Program() = default;
+    bool init(const std::string& vertexSource, const std::string& fragmentSource);
 
     std::string vertexSource_;
     std::string fragmentSource_;
