@@ -220,8 +220,15 @@ bool AutoPlayer::fail(const std::string& why) {
     return false;
 }
 
-void AutoPlayer::saveRecord() {
-    if (!config_.recordFile.empty() && !record_.save(config_.recordFile)) {
+// Steps are kept only for a record file: a soak of a thousand games would otherwise hold every
+// move it made.
+void AutoPlayer::remember(const GameRecord::Step& step) {
+    lastStep_ = step.kind;
+    if (config_.recordFile.empty()) {
+        return;
+    }
+    record_.steps.push_back(step);
+    if (!record_.save(config_.recordFile)) {
         std::fprintf(stderr, "crumbvale: could not write the record %s\n",
                      config_.recordFile.c_str());
     }
@@ -462,8 +469,7 @@ bool AutoPlayer::dropPiece(P001* play, PuzzleLayer* piece, const BotBoard::Cell&
     intent.shape = shapeKey;
     intent.x = anchor.x;
     intent.y = anchor.y;
-    record_.steps.push_back(intent);
-    saveRecord();
+    remember(intent);
     drag(grabPoint(piece), fingerFor(play, anchor));
     step(kLandFrames);
     // The move is taken when the piece has left the tray (a tutorial piece hides).
@@ -528,8 +534,7 @@ bool AutoPlayer::dropPiece(P001* play, PuzzleLayer* piece, const BotBoard::Cell&
                     current_.drops, shapeKey.c_str(), slot, anchor.x, anchor.y, lines, s.score,
                     hex(s.hash).c_str());
     }
-    record_.steps.push_back(s);
-    saveRecord();
+    remember(s);
     if (!tutorial && !play->isEnabled()) {
         noteGameOver(play);
     }
@@ -538,12 +543,11 @@ bool AutoPlayer::dropPiece(P001* play, PuzzleLayer* piece, const BotBoard::Cell&
 
 void AutoPlayer::noteGameOver(P001* play) {
     // From here on a kill may rightly bring a new game.
-    if (!record_.steps.empty() && record_.steps.back().kind == GameRecord::Step::Drop) {
+    if (lastStep_ == GameRecord::Step::Drop) {
         GameRecord::Step end;
         end.kind = GameRecord::Step::Over;
         end.score = play->getGameScoreNum();
-        record_.steps.push_back(end);
-        saveRecord();
+        remember(end);
     }
     if (config_.replay != nullptr && replayAt_ < config_.replay->steps.size() &&
         config_.replay->steps[replayAt_].kind == GameRecord::Step::Over) {
@@ -592,8 +596,7 @@ bool AutoPlayer::pressContinue(P001* play, ComplateDialog* dialog) {
     GameRecord::Step s;
     s.kind = GameRecord::Step::Continue;
     s.score = current_.score;
-    record_.steps.push_back(s);
-    saveRecord();
+    remember(s);
     games_.push_back(current_);
     if (gameListener_) {
         gameListener_(int(games_.size()), current_);

@@ -62,6 +62,7 @@ public:
     std::string probe();
 
     const std::string& error() const { return error_; }
+    // The moves so far; kept only when the run writes a record file.
     const GameRecord& record() const { return record_; }
     const std::vector<GameLine>& games() const { return games_; }
     // One line a game as it ends.
@@ -101,11 +102,12 @@ private:
     void noteGameOver(P001* play);
     // The replay's next drop, over or continue (a trailing move stands for itself).
     const GameRecord::Step* nextReplayStep() const;
-    void saveRecord();
+    void remember(const GameRecord::Step& step);
 
     engine::testing::Harness& harness_;
     Config config_;
     GameRecord record_;
+    GameRecord::Step::Kind lastStep_ = GameRecord::Step::Continue;
     size_t replayAt_ = 0;
     std::vector<GameLine> games_;
     GameLine current_;
