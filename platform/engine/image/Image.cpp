@@ -59,11 +59,12 @@ std::string lowerExtension(const std::string& path) {
     return ext;
 }
 
-// A PNG's empty data chunks carry nothing, but the decoder copies zero bytes from them into a
-// buffer it has not made yet (a null pointer). The copy without them decodes the same picture.
-bool hasEmptyDataChunk(const uint8_t* data, size_t size) {
+// Two kinds of chunk the decoder mishandles. An empty data chunk carries nothing, but the decoder
+// copies zero bytes from it into a buffer it has not made yet (a null pointer). A chunk cut off by
+// the file's end still has its whole length read, and the decoder sizes its buffer for that
+// length (up to gigabytes) before it reads as far as the file goes.
+bool needsTidying(const uint8_t* data, size_t size) {
     size_t at = 8;  // after the signature
-    // A chunk's length and type are enough: the decoder reads a cut-off chunk as far as it goes.
     while (at + 8 <= size) {
         const uint32_t length = uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 |
                                 uint32_t(data[at + 2]) << 8 | uint32_t(data[at + 3]);
@@ -71,20 +72,33 @@ bool hasEmptyDataChunk(const uint8_t* data, size_t size) {
             return true;
         }
         if (length > size - at - 8) {
-            return false;
+            return true;
         }
         at += 12 + size_t(length);
     }
     return false;
 }
 
-std::vector<uint8_t> withoutEmptyDataChunks(const uint8_t* data, size_t size) {
+// The same picture without its empty data chunks, and a cut-off chunk's length cut to the bytes
+// the file holds: the decoder then reads what it would have read, into a buffer of that size.
+std::vector<uint8_t> tidied(const uint8_t* data, size_t size) {
     std::vector<uint8_t> kept(data, data + 8);
     size_t at = 8;
     while (at + 8 <= size) {
         const uint32_t length = uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 |
                                 uint32_t(data[at + 2]) << 8 | uint32_t(data[at + 3]);
-        const size_t end = length > size - at - 8 ? size : std::min(size, at + 12 + size_t(length));
+        if (length > size - at - 8) {
+            const uint32_t held = uint32_t(size - at - 8);
+            if (held == 0 && std::memcmp(data + at + 4, "IDAT", 4) == 0) {
+                return kept;  // cut to an empty data chunk
+            }
+            const uint8_t cut[4] = {uint8_t(held >> 24), uint8_t(held >> 16), uint8_t(held >> 8),
+                                    uint8_t(held)};
+            kept.insert(kept.end(), cut, cut + 4);
+            kept.insert(kept.end(), data + at + 4, data + size);
+            return kept;
+        }
+        const size_t end = std::min(size, at + 12 + size_t(length));
         if (length != 0 || std::memcmp(data + at + 4, "IDAT", 4) != 0) {
             kept.insert(kept.end(), data + at, data + end);
         }
@@ -261,8 +275,8 @@ bool Image::initWithImageData(const uint8_t* data, size_t size, bool premultiply
             return false;
         }
         std::vector<uint8_t> cleaned;
-        if (hasEmptyDataChunk(data, size)) {
-            cleaned = withoutEmptyDataChunks(data, size);
+        if (needsTidying(data, size)) {
+            cleaned = tidied(data, size);
             data = cleaned.data();
             size = cleaned.size();
         }

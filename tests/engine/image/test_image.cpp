@@ -221,6 +221,25 @@ TEST_F(ImageTest, AnEmptyDataChunkDecodesTheSamePicture) {
     EXPECT_EQ(std::memcmp(padded.getData(), plain.getData(), plain.getDataLen()), 0);
 }
 
+// A chunk cut off by the end of the file that claims 2 GB: the load fails with a line in the log
+// (the decoder used to size its buffer for the claim before reading as far as the file goes).
+TEST_F(ImageTest, ACutOffChunkClaimingGigabytesFailsCleanly) {
+    ASSERT_TRUE(sample().saveToFile(path("whole.png")));
+    std::ifstream in(path("whole.png"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t data = bytes.find("IDAT");
+    ASSERT_NE(data, std::string::npos);
+    std::string cut = bytes.substr(0, data + 4 + 10);
+    cut.replace(data - 4, 4, std::string("\x7f\xff\xff\xf0", 4));
+
+    warnings.clear();
+    Image image;
+    EXPECT_FALSE(
+        image.initWithImageData(reinterpret_cast<const uint8_t*>(cut.data()), cut.size(), true));
+    EXPECT_TRUE(image.isEmpty());
+    EXPECT_GE(warnings.size(), 1u);
+}
+
 TEST_F(ImageTest, SavingNeedsAPictureAKnownExtensionAndAWritableFolder) {
     struct Case {
         Image image;
