@@ -88,15 +88,17 @@ def probe():
     return None
 
 def replay_last_move(record):
-    """The state the record's unfinished last move gives, replayed from the folder it began in."""
+    """The state the record's unfinished last move gives, replayed from the folder it began in,
+    and whether that move ends the game."""
     shutil.rmtree(work + "/replay", ignore_errors=True)
     shutil.copytree(work + "/before", work + "/replay")
     out = subprocess.run([program, "--replay", record, "--data", work + "/replay/"] + size,
                          capture_output=True, text=True, timeout=600).stdout
+    state = None
     for line in out.splitlines():
         if line.startswith("replay: the move"):
-            return line.split()[-1]
-    return None
+            state = line.split()[-1]
+    return state, "replay: that move ends the game" in out
 
 start_time = time.time()
 for i in range(1, kills + 1):
@@ -163,11 +165,15 @@ for i in range(1, kills + 1):
             elif ended and score == 0 and cells == 0:
                 counts["new_after_end"] += 1
                 verdict += " a new game after the one that had ended"
-            elif last == "move" and (replayed := replay_last_move(record)) == state:
+            elif last == "move" and (replayed := replay_last_move(record))[0] == state:
                 # Killed between the game's save and the bot's line for that drop: the game
                 # is one drop on from the record, as a replay of the record shows.
                 counts["restored_ahead"] += 1
                 verdict += " restored one drop on from the record (score %d)" % score
+            elif last == "move" and replayed[1] and score == 0 and cells == 0:
+                # That last move ended the game, which is then not restored.
+                counts["new_after_end"] += 1
+                verdict += " a new game after the record's last move had ended the one before"
             elif state in hashes:
                 counts["losses"] += 1
                 verdict += " LOSS: restored an older state (drop %d of %d)" % (
@@ -180,7 +186,7 @@ for i in range(1, kills + 1):
                 shutil.copy(record, keep + "/run.rec")
                 verdict += " (kept in %s)" % keep
                 verdict += " LOSS: restored a state the game was never in (score %d, state %s, "\
-                    "last line %s%s)" % (score, state, last, ", its replay gives %s" % replayed
+                    "last line %s%s)" % (score, state, last, ", its replay gives %s" % replayed[0]
                                          if last == "move" else "")
     last_probe = found
     log.write("kill %d at %.2f s (%s): %d drops recorded; %s\n" % (

@@ -518,6 +518,9 @@ bool AutoPlayer::dropPiece(P001* play, PuzzleLayer* piece, const BotBoard::Cell&
     if (trailing) {
         std::printf("replay: the move the record was cut short in gives score %d state %s\n",
                     s.score, hex(s.hash).c_str());
+        if (!tutorial && !play->isEnabled()) {
+            std::printf("replay: that move ends the game\n");
+        }
         done_ = true;
         return false;
     }
