@@ -38,26 +38,9 @@ private:
     std::unique_ptr<backend::SdlView> view_;
 };
 
-Harness::Options withGLView(Harness::Options options) {
-    options.makeView = [](const Size& frameSize) -> std::unique_ptr<View> {
-        backend::SdlViewOptions o;
-        o.headless = true;
-        o.width = int(frameSize.width);
-        o.height = int(frameSize.height);
-        o.title = "Crumbvale test";
-        auto view = backend::SdlView::create(o);
-        if (!view) {
-            ENGINE_LOGW("GLHarness", "no GL view; frames will not draw");
-            return nullptr;
-        }
-        keepLoadedLibraries();
-        return std::make_unique<DeviceView>(std::move(view));
-    };
-    return options;
-}
-
-}  // namespace
-
+// SDL loads the GL driver with the first context and unloads it with its video subsystem. The
+// driver keeps a few allocations for the life of the process; once it is unloaded the leak checker
+// cannot name it, so its suppressions miss. Keep every library loaded by then for good.
 void keepLoadedLibraries() {
     static bool kept = false;
     if (kept) {
@@ -73,6 +56,35 @@ void keepLoadedLibraries() {
             return 0;
         },
         nullptr);
+}
+
+Harness::Options withGLView(Harness::Options options) {
+    options.makeView = [](const Size& frameSize) -> std::unique_ptr<View> {
+        auto view = makeHeadlessView(frameSize, "Crumbvale test", "GLHarness");
+        if (!view) {
+            return nullptr;
+        }
+        return std::make_unique<DeviceView>(std::move(view));
+    };
+    return options;
+}
+
+}  // namespace
+
+std::unique_ptr<backend::SdlView> makeHeadlessView(const Size& frameSize, const char* title,
+                                                   const char* tag) {
+    backend::SdlViewOptions o;
+    o.headless = true;
+    o.width = int(frameSize.width);
+    o.height = int(frameSize.height);
+    o.title = title;
+    auto view = backend::SdlView::create(o);
+    if (!view) {
+        ENGINE_LOGW(tag, "no GL view; frames will not draw");
+        return nullptr;
+    }
+    keepLoadedLibraries();
+    return view;
 }
 
 GLHarness::GLHarness() : GLHarness(Harness::Options()) {}

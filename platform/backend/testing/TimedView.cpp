@@ -123,17 +123,10 @@ TimedView::~TimedView() {
 }
 
 std::unique_ptr<TimedView> TimedView::create(const Size& frameSize) {
-    backend::SdlViewOptions o;
-    o.headless = true;
-    o.width = int(frameSize.width);
-    o.height = int(frameSize.height);
-    o.title = "Crumbvale timed";
-    auto view = backend::SdlView::create(o);
+    auto view = makeHeadlessView(frameSize, "Crumbvale timed", "TimedView");
     if (!view) {
-        ENGINE_LOGW("TimedView", "no GL view; frames will not draw");
         return nullptr;
     }
-    keepLoadedLibraries();
     return std::unique_ptr<TimedView>(new TimedView(std::move(view)));
 }
 
