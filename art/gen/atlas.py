@@ -12,7 +12,9 @@ Needs Pillow (Debian: python3-pil)."""
 import hashlib
 import os
 import plistlib
+import struct
 import sys
+import zlib
 
 try:
     from PIL import Image
@@ -22,6 +24,7 @@ except ImportError:  # pragma: no cover - reported to whoever runs the pipeline
 LOOKS = ("icon_day", "icon_night")
 ATLAS_NAME = "atlas_play"
 WIDTH = 2048
+HEIGHT_STEP = 64  # the sheet is as tall as its pictures need, in steps of this
 EXTRUDE = 1  # pixels of repeated edge around each frame
 
 # Drawn every frame of play: bars and tray, the pause button, the board, cells, blocks, the
@@ -75,14 +78,38 @@ def maxrects_pack(sizes, width, height):
 
 
 def pack(sizes):
-    """The smallest power-of-two sheet of WIDTH that holds the boxes, and their places."""
-    height = 256
+    """The shortest sheet of WIDTH, in steps of HEIGHT_STEP, that holds the boxes, and their
+    places. The game clamps its textures at the edge and draws no mipmaps, so the height need
+    not be a power of two; every row left out is a row less to decode at the play scene's
+    first open."""
+    height = HEIGHT_STEP
     while height <= WIDTH:
         places = maxrects_pack(sizes, WIDTH, height)
         if places is not None:
             return places, height
-        height *= 2
+        height += HEIGHT_STEP
     raise ValueError("the play scene's pictures do not fit a %d x %d atlas" % (WIDTH, WIDTH))
+
+
+def save_unfiltered_png(picture, path):
+    """Writes an RGBA picture as a PNG whose rows all use filter type None.
+
+    The atlas is mostly flat colour and empty space, which deflate packs well on its own: the
+    file comes out smaller than with Pillow's adaptive filters, and decoding it skips the
+    per-byte unfiltering that took over half of the atlas's decode time."""
+    w, h = picture.size
+    pixels = picture.tobytes()
+    stride = w * 4
+    raw = b"".join(b"\0" + pixels[y * stride:(y + 1) * stride] for y in range(h))
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+    header = struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)  # 8-bit RGBA, not interlaced
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
 def extruded(picture):
@@ -147,7 +174,7 @@ def build_look(resources, look):
             "textureFileName": ATLAS_NAME + ".png",
         },
     }
-    atlas.save(os.path.join(folder, ATLAS_NAME + ".png"), optimize=True)
+    save_unfiltered_png(atlas, os.path.join(folder, ATLAS_NAME + ".png"))
     with open(os.path.join(folder, ATLAS_NAME + ".plist"), "wb") as f:
         plistlib.dump(sheet, f, sort_keys=True)
     return len(names), WIDTH, height
