@@ -7,16 +7,23 @@
 # that hold the most, then stops the bot politely (it writes its records on the way out).
 #   tools/memory.sh [SECONDS]       default 600 (ten minutes)
 # MEMORY_SEED (default 1) seeds the run; MEMORY_SIZE (default 540x960) is the frame; MEMORY_LOG
-# keeps the bot's output (default /tmp/crumbvale-memory.log). Builds what it needs.
+# keeps the bot's output (default /tmp/crumbvale-memory.log). MEMORY_WINDOW=1 has the bot play in a
+# window on $DISPLAY at a person's speed instead. Builds what it needs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
 seed=${MEMORY_SEED:-1}
 size=${MEMORY_SIZE:-540x960}
 log=${MEMORY_LOG:-/tmp/crumbvale-memory.log}
+where=(--headless)
+[ -z "${MEMORY_WINDOW:-}" ] || where=(--window)
 source tools/built.sh release
-echo "memory: the bot for $seconds s, seed $seed, $size headless; its output in $log"
-"$program" --autoplay 1000000 --seed "$seed" --size "$size" >"$log" 2>&1 &
+if [ -n "${MEMORY_WINDOW:-}" ]; then
+  [ -n "${DISPLAY:-}" ] || { echo "memory: MEMORY_WINDOW needs a display (DISPLAY)" >&2; exit 1; }
+  unset SDL_VIDEODRIVER
+fi
+echo "memory: the bot for $seconds s, seed $seed, $size ${where[0]#--}; its output in $log"
+"$program" --autoplay 1000000 --seed "$seed" --size "$size" "${where[@]}" >"$log" 2>&1 &
 bot=$!
 exec python3 - "$bot" "$seconds" "$log" <<'PY'
 import os

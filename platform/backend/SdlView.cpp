@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 
 #include "backend/GLDevice.h"
@@ -154,7 +155,10 @@ bool SdlView::start() {
         return false;
     }
     SDL_GL_MakeCurrent(window_, context_);
-    SDL_GL_SetSwapInterval(options_.vsync && !options_.headless ? 1 : 0);
+    // A window asked for with no display also lands on the offscreen driver.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    offscreen_ = options_.headless || (driver != nullptr && std::strcmp(driver, "offscreen") == 0);
+    SDL_GL_SetSwapInterval(options_.vsync && !offscreen_ ? 1 : 0);
     open_ = true;
     ENGINE_LOGI(TAG, "%s %dx%d on %s", options_.headless ? "offscreen surface" : "window", width,
                 height, getVideoDriver());
@@ -189,7 +193,7 @@ Size SdlView::getFrameSize() const {
 
 void SdlView::swapBuffers() {
     if (window_ != nullptr) {
-        if (options_.headless) {
+        if (offscreen_) {
             // The offscreen surface never shows a frame, so its swap never retires one: without
             // this the driver keeps every frame's buffers and memory grows each frame.
             glFinish();

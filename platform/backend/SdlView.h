@@ -54,6 +54,9 @@ public:
     // A GL device for the renderer, bound to this view's context.
     std::unique_ptr<RenderDevice> createRenderDevice();
     bool isHeadless() const { return options_.headless; }
+    // Drawing on the offscreen driver: asked for headless, or a window with no display to show
+    // it. Such a view retires each frame itself, as no screen ever does.
+    bool isOffscreen() const { return offscreen_; }
     bool isGLES() const { return gles_; }
     // Where input goes; the director's by default.
     void setInput(Input* input) { input_ = input; }
@@ -77,6 +80,7 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;  // SDL_GLContext
     bool open_ = false;
+    bool offscreen_ = false;  // on the offscreen driver, asked for or not
     bool gles_ = true;
     bool mouseDown_ = false;
     Input* input_ = nullptr;

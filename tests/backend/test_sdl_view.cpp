@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,25 @@ TEST_F(SdlViewTest, TheContextHasTheAskedForBuffers) {
     EXPECT_EQ(alpha, 8);
     EXPECT_GE(depth, 24);
     EXPECT_GE(stencil, 8);
+}
+
+// A window asked for where there is only the offscreen driver (no display) is drawn offscreen too,
+// so its frames are retired as a headless view's are; otherwise the driver keeps every frame.
+TEST(SdlViewDriver, AWindowOnTheOffscreenDriverKnowsItIsOffscreen) {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver == nullptr || std::string(driver) != "offscreen") {
+        GTEST_SKIP() << "the suite runs on the offscreen driver";
+    }
+    backend::SdlViewOptions options;
+    options.width = 64;
+    options.height = 64;
+    options.headless = false;
+    auto view = backend::SdlView::create(options);
+    if (!view) {
+        GTEST_SKIP() << "no offscreen SDL view on this machine";
+    }
+    EXPECT_FALSE(view->isHeadless());
+    EXPECT_TRUE(view->isOffscreen());
 }
 
 }  // namespace
