@@ -1,5 +1,7 @@
 #include "GuideLayer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -119,12 +121,9 @@ void GuideLayer::initMask() {
     darkLayer_->setBlendFunc(engine::BlendFunc::DISABLE);
     addChild(darkLayer_);
 
-    renderTexture_ = engine::RenderTexture::create(kRenderWidth, kRenderHeight);
-    if (renderTexture_ == nullptr) {
+    if (!fitRenderTexture()) {
         return;
     }
-    renderTexture_->setPosition(centre);
-    addChild(renderTexture_);
 
     const engine::BlendFunc cut{engine::blend::ZERO, engine::blend::ONE_MINUS_SRC_ALPHA};
     pieceHole_ = picture(kPieceHoleFile);
@@ -148,7 +147,7 @@ void GuideLayer::initMask() {
 }
 
 void GuideLayer::renderCircle() {
-    if (renderTexture_ == nullptr) {
+    if (!fitRenderTexture()) {
         return;
     }
     alignRenderTexture();
@@ -316,6 +315,36 @@ Vec2 GuideLayer::pieceCentreInWorld() const {
 
 float GuideLayer::targetRotation() const {
     return PUtils::isNoviceCompleted(1) ? kStageTwoTurn : 0.0f;
+}
+
+float GuideLayer::maskPixelsPerPoint() {
+    const engine::Director* director = engine::Director::getInstance();
+    const float frame = std::max(director->getScaleX(), director->getScaleY());
+    if (!std::isfinite(frame)) {
+        return 1;
+    }
+    return std::clamp(frame, kMinMaskPixelsPerPoint, 1.0f);
+}
+
+bool GuideLayer::fitRenderTexture() {
+    const float density = maskPixelsPerPoint();
+    if (renderTexture_ != nullptr && renderTexture_->getPixelsPerPoint() == density) {
+        return true;
+    }
+    engine::RenderTexture* texture =
+        engine::RenderTexture::create(static_cast<int>(std::ceil(kRenderWidth * density)),
+                                      static_cast<int>(std::ceil(kRenderHeight * density)));
+    if (texture == nullptr) {
+        ENGINE_LOGD(kLogTag, "%s: %s", "GuideLayer", "no spotlight picture");
+        return renderTexture_ != nullptr;
+    }
+    texture->setPixelsPerPoint(density);
+    if (renderTexture_ != nullptr) {
+        renderTexture_->removeFromParent();
+    }
+    renderTexture_ = texture;
+    addChild(renderTexture_);
+    return true;
 }
 
 void GuideLayer::alignRenderTexture() {

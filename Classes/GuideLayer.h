@@ -24,8 +24,11 @@ public:
     static constexpr int kNoviceActionTag = 7845;
     // The press and lift scalings the loop starts, so a restart can stop them too.
     static constexpr int kNoviceScaleTag = 7846;
+    // The spotlight picture's cover in world points; its pixels follow the screen's density.
     static constexpr int kRenderWidth = 1152;
     static constexpr int kRenderHeight = 2494;
+    // A tiny window still gets a spotlight whose holes keep their shape.
+    static constexpr float kMinMaskPixelsPerPoint = 0.25f;
     static constexpr float kLayerWidth = 1152.0f;
     static constexpr float kLayerHeight = 2494.5f;
     static constexpr uint8_t kDarkOpacity = 150;
@@ -46,6 +49,9 @@ public:
 
     // Null without a piece or when a picture is missing.
     static GuideLayer* create(PuzzleLayer* piece, const engine::Vec2& targetWorld);
+    // Spotlight pixels per world point for the current screen: the frame's own pixels per point,
+    // at most one, at least kMinMaskPixelsPerPoint.
+    static float maskPixelsPerPoint();
 
     virtual void initMask();
     // Redraws the dimmed screen with its two holes (every frame).
@@ -90,8 +96,11 @@ private:
     engine::Vec2 pieceCentreInWorld() const;
     // Turned 90 degrees once stage 1 is done: stage 2 lays its line the other way.
     float targetRotation() const;
-    // Keeps the spotlight picture at one world point per pixel over the screen, whatever the
-    // scale of the layouts around the guide.
+    // Makes the spotlight picture, or a new one when the screen's density changed. False when
+    // there is none.
+    bool fitRenderTexture();
+    // Keeps the spotlight picture centred on the screen at its own density, whatever the scale
+    // of the layouts around the guide.
     void alignRenderTexture();
     void placeInWorld(engine::Node* node, const engine::Vec2& world);
     engine::Vec2 scaleRelativeTo(engine::Node* node) const;

@@ -1,6 +1,7 @@
 #include "engine/drawables/RenderTexture.h"
 
 #include <cfloat>
+#include <cmath>
 
 #include "engine/base/Log.h"
 #include "engine/data/FileUtils.h"
@@ -52,14 +53,28 @@ Texture2D* RenderTexture::getTexture() const {
     return texture_.get();
 }
 
+void RenderTexture::setPixelsPerPoint(float pixelsPerPoint) {
+    if (!std::isfinite(pixelsPerPoint) || pixelsPerPoint <= 0) {
+        ENGINE_LOGW(TAG, "%g pixels per point; kept %g", double(pixelsPerPoint),
+                    double(pixelsPerPoint_));
+        return;
+    }
+    pixelsPerPoint_ = pixelsPerPoint;
+    if (sprite_) {
+        sprite_->setScale(1 / pixelsPerPoint);
+    }
+}
+
 Mat4 RenderTexture::pictureProjection() const {
+    const float pointsWide = float(width_) / pixelsPerPoint_;
+    const float pointsHigh = float(height_) / pixelsPerPoint_;
     Size win = Director::getInstance()->getWinSize();
     if (worldOrigin_ || win.width <= 0 || win.height <= 0) {
-        return Mat4::orthographic(0, float(width_), 0, float(height_), -1024, 1024);
+        return Mat4::orthographic(0, pointsWide, 0, pointsHigh, -1024, 1024);
     }
-    // The win-size projection, scaled about the centre so one point is one pixel.
+    // The win-size projection, scaled about the centre so the picture spans its points.
     Mat4 world = Mat4::orthographic(0, win.width, 0, win.height, -1024, 1024);
-    return Mat4::scale(win.width / float(width_), win.height / float(height_)) * world;
+    return Mat4::scale(win.width / pointsWide, win.height / pointsHigh) * world;
 }
 
 void RenderTexture::begin() {

@@ -19,6 +19,9 @@ class Texture2D;
 // Mapping: the picture's centre is the centre of the director's win size, one world point per
 // pixel, so a node drawn into it lands where it would be on a screen of that size. With
 // setWorldOrigin(true) the picture's bottom-left corner is world (0, 0) instead.
+// setPixelsPerPoint(d) gives it d pixels per world point: it then covers size / d points, and
+// it shows scaled by 1 / d, so what was drawn lands on the same spot (a screen that shows
+// fewer pixels than points needs no more than it shows).
 //
 // Drawing is queued in the renderer like any other; outside a frame end() draws at once, inside
 // one the work runs at the render texture's place in the frame.
@@ -38,6 +41,9 @@ public:
 
     void setWorldOrigin(bool worldOrigin) { worldOrigin_ = worldOrigin; }
     bool isWorldOrigin() const { return worldOrigin_; }
+    // Above zero; anything else is refused with a warning.
+    void setPixelsPerPoint(float pixelsPerPoint);
+    float getPixelsPerPoint() const { return pixelsPerPoint_; }
 
     // The picture as an image, top row first; premultiplied. Finishes pending drawing first.
     // Without a GL device: a transparent image of the right size.
@@ -61,6 +67,7 @@ protected:
 
     int width_ = 0;
     int height_ = 0;
+    float pixelsPerPoint_ = 1;
     bool worldOrigin_ = false;
     bool begun_ = false;
     RefPtr<Texture2D> texture_;

@@ -503,6 +503,60 @@ TEST_F(RenderImageTest, RenderTextureCentresTheWinSize) {
     EXPECT_EQ(picture->getPixel(12, 16), WHITE);
 }
 
+// Fewer pixels per point: the picture covers as many points and shows scaled up, so a box drawn
+// into it lands on the same screen spot as at one pixel per point, in both mappings.
+TEST_F(RenderImageTest, RenderTextureAtLowerDensityShowsOnTheSameSpot) {
+    for (bool worldOrigin : {false, true}) {
+        for (float density : {1.0f, 0.5f, 0.25f}) {
+            SCOPED_TRACE(std::string(worldOrigin ? "world origin, " : "centred, ") +
+                         std::to_string(density) + " pixels per point");
+            const int pixels = static_cast<int>(SIDE * density);
+            RenderTexture* rt = RenderTexture::create(pixels, pixels);
+            ASSERT_NE(rt, nullptr);
+            rt->setPixelsPerPoint(density);
+            rt->setWorldOrigin(worldOrigin);
+            // Red box over (8..40, 16..32), green over (40..56, 40..56).
+            LayerColor* redBox = LayerColor::create(Color4B(255, 0, 0, 255), 32, 16);
+            redBox->setPosition(Vec2(8, 16));
+            LayerColor* greenBox = LayerColor::create(Color4B(0, 255, 0, 255), 16, 16);
+            greenBox->setPosition(Vec2(40, 40));
+            rt->beginWithClear(0, 0, 1, 1);
+            rt->visitNode(redBox);
+            rt->visitNode(greenBox);
+            rt->end();
+
+            std::unique_ptr<Image> picture = rt->newImage();
+            ASSERT_TRUE(picture);
+            EXPECT_EQ(picture->getWidth(), pixels);
+            // The red box's middle, read back top row first.
+            EXPECT_EQ(picture->getPixel(int(24 * density), int((SIDE - 24) * density)), RED);
+
+            rt->setPosition(Vec2(SIDE / 2, SIDE / 2));
+            scene->addChild(rt);
+            auto image = frame();
+            ASSERT_TRUE(image);
+            // Four points inside or outside each edge, clear of the filtering at the edges.
+            expectPixel(*image, 12, 20, RED);
+            expectPixel(*image, 36, 28, RED);
+            expectPixel(*image, 44, 44, GREEN);
+            expectPixel(*image, 52, 52, GREEN);
+            expectPixel(*image, 4, 20, BLUE);
+            expectPixel(*image, 44, 20, BLUE);
+            expectPixel(*image, 24, 36, BLUE);
+            expectPixel(*image, 36, 44, BLUE);
+            expectPixel(*image, 60, 60, BLUE);
+            rt->removeFromParent();
+        }
+    }
+    RenderTexture* rt = RenderTexture::create(8, 8);
+    ASSERT_NE(rt, nullptr);
+    rt->setPixelsPerPoint(0.5f);
+    rt->setPixelsPerPoint(0);
+    rt->setPixelsPerPoint(-1);
+    rt->setPixelsPerPoint(std::nanf(""));
+    EXPECT_FLOAT_EQ(rt->getPixelsPerPoint(), 0.5f) << "a density that is not above zero is refused";
+}
+
 TEST_F(RenderImageTest, FrameGrabHasTheFrameSize) {
     scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255), 32, SIDE));
     auto image = frame();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,10 +38,20 @@ constexpr const char* kStagePiece = "Shape018";
 const CellCoord kTarget(3, 4);
 const Vec2 kTraySlot(384, 110);
 
+// The layouts' scale (phones 1, the tablet's three quarters) and the screen's pixels.
+struct GuideCase {
+    float layoutScale;
+    engine::Size frame;
+};
+
+void PrintTo(const GuideCase& c, std::ostream* os) {
+    *os << "layout x" << c.layoutScale << " on " << c.frame.width << "x" << c.frame.height;
+}
+
 // The first tutorial stage as the game state sets it up: the board and a piece in the day
 // layout (scaled as the layout is on the screen in question), the guide above them, wired to
 // the piece's pick-up and move-back, on a screen that really draws.
-class GuideWorld : public ::testing::TestWithParam<float> {
+class GuideWorld : public ::testing::TestWithParam<GuideCase> {
 protected:
     // Only the spotlight's pixels need a screen that draws; the rest runs without GL.
     explicit GuideWorld(bool drawn = false) {
@@ -53,8 +65,11 @@ protected:
     engine::testing::Harness& harness() { return gl ? gl->harness() : *plain; }
     bool noScreen() const { return gl && !gl->hasGL(); }
 
-    static engine::testing::Harness::Options options() {
-        return {.frameSize = {kWidth, kHeight}, .designSize = {kWidth, kHeight}};
+    // Fitted as the game fits its screens.
+    engine::testing::Harness::Options options() const {
+        return {.frameSize = GetParam().frame,
+                .designSize = {kWidth, kHeight},
+                .policy = engine::ResolutionPolicy::NO_BORDER};
     }
 
     void SetUp() override {
@@ -127,7 +142,7 @@ protected:
         environment.tearDown();
     }
 
-    float layoutScale() const { return GetParam(); }
+    float layoutScale() const { return GetParam().layoutScale; }
 
     Vec2 centreOf(const CellCoord& cell) const {
         return MapHandle::getInstance()->getCenterWorldPosFromTileCoordinate(cell);
@@ -139,18 +154,23 @@ protected:
                Vec2(0, piece->getContentSize().height / 2 * piece->getScale() * layoutScale());
     }
 
-    // The spotlight's dimness at a world point (0 clear .. 255 black), from the picture itself.
+    // The spotlight's dimness at a world point (0 clear .. 255 black), from the picture itself:
+    // its middle is the screen's, at its own pixels per point.
     int pictureDimness(const Vec2& world) {
         engine::RenderTexture* rt = guide->getRenderTexture();
         std::unique_ptr<engine::Image> picture = rt->newImage();
-        const int x = static_cast<int>(world.x - kWidth / 2 + rt->getPixelsWide() / 2.0f);
-        const int y = static_cast<int>(rt->getPixelsHigh() / 2.0f - (world.y - kHeight / 2));
+        const float density = rt->getPixelsPerPoint();
+        const int x =
+            static_cast<int>((world.x - kWidth / 2) * density + rt->getPixelsWide() / 2.0f);
+        const int y =
+            static_cast<int>(rt->getPixelsHigh() / 2.0f - (world.y - kHeight / 2) * density);
         return picture->getPixel(x, y).a;
     }
 
     int brightness(const engine::Image& frame, const Vec2& world) const {
+        const Vec2 pixel = engine::Director::getInstance()->convertWorldToFramePoint(world);
         const engine::Color4B c =
-            frame.getPixel(static_cast<int>(world.x), static_cast<int>(kHeight - 1 - world.y));
+            frame.getPixel(static_cast<int>(pixel.x), static_cast<int>(pixel.y));
         return c.r + c.g + c.b;
     }
 
@@ -170,14 +190,50 @@ protected:
     GuideLayer* guide = nullptr;
 };
 
-// Full-size layouts (phones) and the tablet's three quarters.
 class GuideSpotlight : public GuideWorld {
 protected:
     GuideSpotlight() : GuideWorld(true) {}
 };
 
-INSTANTIATE_TEST_SUITE_P(LayoutScales, GuideWorld, ::testing::Values(1.0f, 0.75f));
-INSTANTIATE_TEST_SUITE_P(LayoutScales, GuideSpotlight, ::testing::Values(1.0f, 0.75f));
+// Full-size layouts (phones) and the tablet's three quarters, on a screen of a pixel per point
+// and on one of about 0.7 (a phone window at half size).
+const auto kGuideCases =
+    ::testing::Values(GuideCase{1.0f, {kWidth, kHeight}}, GuideCase{0.75f, {kWidth, kHeight}},
+                      GuideCase{1.0f, {540, 960}}, GuideCase{0.75f, {540, 960}});
+INSTANTIATE_TEST_SUITE_P(Screens, GuideWorld, kGuideCases);
+INSTANTIATE_TEST_SUITE_P(Screens, GuideSpotlight, kGuideCases);
+
+// The spotlight has as many pixels as the screen shows of it: the frame's pixels per point,
+// never more than one, never under a quarter; a new frame size brings a new picture.
+TEST_P(GuideWorld, SpotlightPictureHasTheScreensDensity) {
+    engine::Director* director = engine::Director::getInstance();
+    struct Screen {
+        engine::Size frame;
+        float density;
+    };
+    const engine::Size start = GetParam().frame;
+    const std::vector<Screen> screens = {
+        {start, std::min(1.0f, std::max(start.width / kWidth, start.height / kHeight))},
+        {{540, 960}, 960 / kHeight},
+        {{1080, 1920}, 1.0f},
+        {{96, 170}, GuideLayer::kMinMaskPixelsPerPoint},
+        {{kWidth, kHeight}, 1.0f},
+    };
+    const size_t children = guide->getChildrenCount();
+    for (const Screen& screen : screens) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(screen.frame.width)) + "x" +
+                     std::to_string(static_cast<int>(screen.frame.height)));
+        director->setFrameSize(screen.frame);
+        harness().step();
+        engine::RenderTexture* rt = guide->getRenderTexture();
+        ASSERT_NE(rt, nullptr);
+        EXPECT_NEAR(rt->getPixelsPerPoint(), screen.density, 0.002f);
+        EXPECT_NEAR(rt->getPixelsWide(), GuideLayer::kRenderWidth * screen.density, 1.0f);
+        EXPECT_NEAR(rt->getPixelsHigh(), GuideLayer::kRenderHeight * screen.density, 1.0f);
+        EXPECT_EQ(rt->getParent(), guide) << "one picture, shown by the guide";
+        EXPECT_EQ(guide->getChildrenCount(), children) << "the old picture is gone";
+    }
+}
 
 // The spotlight is a real picture with holes: dark away from the piece and the target line,
 // clear over them, and it lands on the screen where the holes were cut.
