@@ -46,8 +46,8 @@ using engine::Vec2;
 
 namespace {
 
-constexpr float kFrameTime = 1.0f / 60;
-constexpr int kDragMoves = 8;
+constexpr float kFrameTime = AutoPlayer::kFrameTime;
+constexpr int kDragMoves = AutoPlayer::kDragMoves;
 // After the finger lifts: the blocks land in a few frames.
 constexpr int kLandFrames = 4;
 // A new tray slides in; the bot waits for it as long as this, then plays anyway.

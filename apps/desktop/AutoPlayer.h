@@ -27,6 +27,11 @@ class Harness;
 // board holds what the rules say it should.
 class AutoPlayer {
 public:
+    // One frame of game time, and the finger moves a drag takes from a piece to its cell: the
+    // pace of the bot's touches, which the gallery's touches share.
+    static constexpr float kFrameTime = 1.0f / 60;
+    static constexpr int kDragMoves = 8;
+
     struct Config {
         int games = 1;
         long seed = 0;

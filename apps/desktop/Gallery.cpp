@@ -39,7 +39,7 @@ using engine::Vec2;
 
 namespace {
 
-constexpr float kFrameTime = 1.0f / 60;
+constexpr float kFrameTime = AutoPlayer::kFrameTime;
 // Its first game shows the one-move hint, which a good player seldom meets.
 constexpr long kDefaultSeed = 10;
 // A fixed wall clock: the same pictures on every run.
@@ -50,7 +50,7 @@ constexpr int kPlayBlocks = 14;
 constexpr int kSeasonedBest = 2500;
 // Games played without reaching every screen before the gallery gives up.
 constexpr int kMostGames = 8;
-constexpr int kDragMoves = 8;
+constexpr int kDragMoves = AutoPlayer::kDragMoves;
 // Waits before a picture: the tutorial finger in mid-loop, a dialog zoomed in, the theme panel
 // up, a held piece grown to board size, the flash of a clear half grown, the game-over
 // count-up done.
