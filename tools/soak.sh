@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The soak: the bot plays N whole games headless at a small frame; memory (resident and peak)
-# and the number of live nodes after game 50 and after the last, and whether they stayed flat
-# (under 5 % growth after game 50).
+# and the number of live nodes after game 50 and after the last, and whether they stayed flat:
+# under 5 % growth from the mean over the window of games after game 50 to the mean over the
+# last window (50 games each, or a quarter of a shorter run). Single games differ with their
+# boards, so means are compared, not two games.
 #   tools/soak.sh [GAMES]          release build, default 1000 games
 #   tools/soak.sh --asan [GAMES]   the AddressSanitizer build with leak detection, default 100
 # SOAK_SEED (default 1) seeds the run; SOAK_SIZE (default 32x57) is the frame; SOAK_LOG keeps
@@ -39,11 +41,21 @@ grep -E '^autoplay: ' "$log" || true
 if [ -n "${rss1:-}" ] && [ -n "${rssN:-}" ]; then
   echo "after game $first: rss ${rss1} MB, peak ${peak1} MB, ${nodes1} live nodes"
   echo "after game $games: rss ${rssN} MB, peak ${peakN} MB, ${nodesN} live nodes"
-  awk -v a="$rss1" -v b="$rssN" -v n="$nodes1" -v m="$nodesN" 'BEGIN {
-    g = (b - a) / a * 100; h = (m - n) / n * 100
-    printf "growth after game %s: rss %+.1f %%, live nodes %+.1f %% (%s)\n", "'"$first"'", g, h,
-           (g < 5 && h < 5) ? "flat" : "GROWING"
-    exit (g < 5 && h < 5) ? 0 : 3 }' || { [ "$status" = 0 ] && status=3; }
+  grep -E '^game [0-9]+: .*nodes\)' "$log" |
+    sed -E 's/^game ([0-9]+): .*\(rss ([0-9.]+) MB, peak [0-9.]+ MB, ([0-9]+) nodes\).*/\1 \2 \3/' |
+    awk -v first="$first" -v games="$games" '
+      { n[$1] = $3; r[$1] = $2 }
+      END {
+        w = 50; if (games - first < 4 * w) w = int((games - first + 1) / 4); if (w < 1) w = 1
+        for (i = first; i < first + w; ++i) { ra += r[i]; na += n[i] }
+        for (i = games - w + 1; i <= games; ++i) { rb += r[i]; nb += n[i] }
+        ra /= w; na /= w; rb /= w; nb /= w
+        g = (rb - ra) / ra * 100; h = (nb - na) / na * 100
+        printf "means over %d games: games %d-%d rss %.1f MB, %.1f live nodes; games %d-%d rss %.1f MB, %.1f live nodes\n",
+               w, first, first + w - 1, ra, na, games - w + 1, games, rb, nb
+        printf "growth between the windows: rss %+.1f %%, live nodes %+.1f %% (%s)\n", g, h,
+               (g < 5 && h < 5) ? "flat" : "GROWING"
+        exit (g < 5 && h < 5) ? 0 : 3 }' || { [ "$status" = 0 ] && status=3; }
 fi
 if grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:' "$log"; then
   echo "soak: the sanitizer reported:"
