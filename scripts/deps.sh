@@ -11,7 +11,7 @@ GAME_PACKAGES=(
   # window, input, sound (MP3 through the mixer's mpg123), GL ES 2 on Mesa (software GL headless)
   libsdl2-dev libsdl2-mixer-dev libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
   # pictures, fonts (the system-font labels use DejaVu Sans), maps, HTTP, data
-  libfreetype-dev fonts-dejavu-core libpng-dev libstb-dev libjpeg62-turbo-dev zlib1g-dev
+  libfreetype-dev fonts-dejavu-core libpng-dev libjpeg62-turbo-dev zlib1g-dev
   libcurl4-openssl-dev rapidjson-dev libtinyxml2-dev libcrypto++-dev libsqlite3-dev
 )
 DEVELOPMENT_PACKAGES=(
