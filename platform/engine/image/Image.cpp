@@ -19,13 +19,14 @@
 #include "engine/base/Log.h"
 #include "engine/data/FileUtils.h"
 
-// PNG decoding: libpng's row reader, straight into the picture's own buffer, premultiplied row by
-// row while the row is still in cache. Measured on the game's pictures against stb_image and
-// libspng, each decoding into the final buffer: the play look's atlas (2048 x 1024 RGBA, filter
-// None) takes 12 ms beside stb's 21 ms and libspng's 12 ms, and every decoder but stb's peaks at
-// the picture itself (8 MB) where stb held 16 MB. On the palette pictures stb's inflate is faster,
-// so the palette is expanded here through a premultiplied table instead of by libpng.
-
+// PNG decoding: libpng's row reader, straight into the picture's own buffer, each row premultiplied
+// while it is still in cache, so a load holds the picture and a few rows, not three full copies.
+// Chosen by measurement on the game's pictures, each decoder writing into the final buffer
+// (medians, premultiplied): the day atlas (2048 x 896 RGBA, unfiltered) takes 9 ms here, 9 ms
+// with libspng and 17 ms with stb_image, which also peaked at twice the picture (14 MB against
+// 7 MB). stb's own inflate is quicker on palettes, whose expansion is libpng's slow part, so
+// palette rows are read as indices and expanded here through a premultiplied table: all 98
+// shipped PNGs then take 74 ms, against 92 ms with stb and 100 ms with libspng.
 namespace engine {
 namespace {
 
