@@ -328,12 +328,20 @@ float GuideLayer::maskPixelsPerPoint() {
 
 bool GuideLayer::fitRenderTexture() {
     const float density = maskPixelsPerPoint();
-    if (renderTexture_ != nullptr && renderTexture_->getPixelsPerPoint() == density) {
+    // Past the screen's edges the picture would never reach a pixel.
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    auto cover = [](float shown, float most) {
+        return shown > 0 ? std::min(most, shown + 2 * kMaskMargin) : most;
+    };
+    const int wide = static_cast<int>(
+        std::ceil(cover(visible.width, static_cast<float>(kRenderWidth)) * density));
+    const int high = static_cast<int>(
+        std::ceil(cover(visible.height, static_cast<float>(kRenderHeight)) * density));
+    if (renderTexture_ != nullptr && renderTexture_->getPixelsPerPoint() == density &&
+        renderTexture_->getPixelsWide() == wide && renderTexture_->getPixelsHigh() == high) {
         return true;
     }
-    engine::RenderTexture* texture =
-        engine::RenderTexture::create(static_cast<int>(std::ceil(kRenderWidth * density)),
-                                      static_cast<int>(std::ceil(kRenderHeight * density)));
+    engine::RenderTexture* texture = engine::RenderTexture::create(wide, high);
     if (texture == nullptr) {
         ENGINE_LOGD(kLogTag, "%s: %s", "GuideLayer", "no spotlight picture");
         return renderTexture_ != nullptr;

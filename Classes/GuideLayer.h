@@ -24,11 +24,15 @@ public:
     static constexpr int kNoviceActionTag = 7845;
     // The press and lift scalings the loop starts, so a restart can stop them too.
     static constexpr int kNoviceScaleTag = 7846;
-    // The spotlight picture's cover in world points; its pixels follow the screen's density.
+    // The most the spotlight picture covers, in world points, centred on the screen; it covers
+    // only what the screen shows of that, and its pixels follow the screen's density.
     static constexpr int kRenderWidth = 1152;
     static constexpr int kRenderHeight = 2494;
     // A tiny window still gets a spotlight whose holes keep their shape.
     static constexpr float kMinMaskPixelsPerPoint = 0.25f;
+    // Points the picture reaches past each edge of the screen, so the edge pixels filter from
+    // dimness alone.
+    static constexpr float kMaskMargin = 2.0f;
     static constexpr float kLayerWidth = 1152.0f;
     static constexpr float kLayerHeight = 2494.5f;
     static constexpr uint8_t kDarkOpacity = 150;
@@ -96,8 +100,8 @@ private:
     engine::Vec2 pieceCentreInWorld() const;
     // Turned 90 degrees once stage 1 is done: stage 2 lays its line the other way.
     float targetRotation() const;
-    // Makes the spotlight picture, or a new one when the screen's density changed. False when
-    // there is none.
+    // Makes the spotlight picture, or a new one when the screen's size or density changed.
+    // False when there is none.
     bool fitRenderTexture();
     // Keeps the spotlight picture centred on the screen at its own density, whatever the scale
     // of the layouts around the guide.

@@ -203,42 +203,62 @@ const auto kGuideCases =
 INSTANTIATE_TEST_SUITE_P(Screens, GuideWorld, kGuideCases);
 INSTANTIATE_TEST_SUITE_P(Screens, GuideSpotlight, kGuideCases);
 
-// The spotlight has as many pixels as the screen shows of it: the frame's pixels per point,
-// never more than one, never under a quarter; a new frame size brings a new picture.
-TEST_P(GuideWorld, SpotlightPictureHasTheScreensDensity) {
+// The spotlight has as many pixels as the screen shows of it: the frame's pixels per point
+// (never more than one, never under a quarter) over the part of the world on screen and a
+// margin, at most its full cover; a new frame size brings a new picture.
+TEST_P(GuideWorld, SpotlightPictureHasTheScreensDensityAndSize) {
     engine::Director* director = engine::Director::getInstance();
     struct Screen {
         engine::Size frame;
+        engine::ResolutionPolicy policy;
         float density;
+        int wide;
+        int high;
     };
-    const engine::Size start = GetParam().frame;
+    using engine::ResolutionPolicy;
+    // NO_BORDER on a 540 x 960 frame shows 766.7 x 1363 points at 0.7043 pixels a point.
     const std::vector<Screen> screens = {
-        {start, std::min(1.0f, std::max(start.width / kWidth, start.height / kHeight))},
-        {{540, 960}, 960 / kHeight},
-        {{1080, 1920}, 1.0f},
-        {{96, 170}, GuideLayer::kMinMaskPixelsPerPoint},
-        {{kWidth, kHeight}, 1.0f},
+        {GetParam().frame, ResolutionPolicy::NO_BORDER, 0, 0, 0},
+        {{540, 960}, ResolutionPolicy::NO_BORDER, 960 / kHeight, 543, 963},
+        {{1080, 1920}, ResolutionPolicy::NO_BORDER, 1.0f, 771, 1367},
+        {{96, 170}, ResolutionPolicy::NO_BORDER, GuideLayer::kMinMaskPixelsPerPoint, 193, 341},
+        {{kWidth, kHeight}, ResolutionPolicy::NO_BORDER, 1.0f, 772, 1367},
+        // A wide screen shows more than the picture's most: the rest has no dimming to show.
+        {{2000, kHeight}, ResolutionPolicy::FIXED_HEIGHT, 1.0f, GuideLayer::kRenderWidth, 1367},
     };
     const size_t children = guide->getChildrenCount();
+    int firstWide = 0;
     for (const Screen& screen : screens) {
         SCOPED_TRACE(std::to_string(static_cast<int>(screen.frame.width)) + "x" +
                      std::to_string(static_cast<int>(screen.frame.height)));
+        director->setDesignResolutionSize(kWidth, kHeight, screen.policy);
         director->setFrameSize(screen.frame);
         harness().step();
         engine::RenderTexture* rt = guide->getRenderTexture();
         ASSERT_NE(rt, nullptr);
-        EXPECT_NEAR(rt->getPixelsPerPoint(), screen.density, 0.002f);
-        EXPECT_NEAR(rt->getPixelsWide(), GuideLayer::kRenderWidth * screen.density, 1.0f);
-        EXPECT_NEAR(rt->getPixelsHigh(), GuideLayer::kRenderHeight * screen.density, 1.0f);
         EXPECT_EQ(rt->getParent(), guide) << "one picture, shown by the guide";
         EXPECT_EQ(guide->getChildrenCount(), children) << "the old picture is gone";
+        if (firstWide == 0) {
+            firstWide = rt->getPixelsWide();
+            continue;
+        }
+        EXPECT_NEAR(rt->getPixelsPerPoint(), screen.density, 0.0005f);
+        EXPECT_EQ(rt->getPixelsWide(), screen.wide);
+        EXPECT_EQ(rt->getPixelsHigh(), screen.high);
     }
+    director->setDesignResolutionSize(kWidth, kHeight, ResolutionPolicy::NO_BORDER);
+    director->setFrameSize(GetParam().frame);
+    harness().step();
+    EXPECT_EQ(guide->getRenderTexture()->getPixelsWide(), firstWide)
+        << "back on the first screen, the first size";
 }
 
 // The spotlight is a real picture with holes: dark away from the piece and the target line,
 // clear over them, and it lands on the screen where the holes were cut.
 TEST_P(GuideSpotlight, CutsClearHolesAtThePieceAndTheTargetLine) {
     harness().step();
+    const engine::Rect shown = engine::Director::getInstance()->getVisibleRect();
+    const float frameScale = engine::Director::getInstance()->getScaleX();
     struct Spot {
         const char* name;
         Vec2 world;
@@ -253,6 +273,10 @@ TEST_P(GuideSpotlight, CutsClearHolesAtThePieceAndTheTargetLine) {
         {"beside the target", centreOf(CellCoord(5, 4)), false},
         {"below the line", centreOf(CellCoord(3, 7)) - Vec2(0, 30), false},
         {"tray corner", Vec2(60, 60), false},
+        {"screen's bottom-left pixel", shown.origin + Vec2(0.5f, 0.5f) / frameScale, false},
+        {"screen's top-right pixel",
+         shown.origin + Vec2(shown.size.width, shown.size.height) - Vec2(0.5f, 0.5f) / frameScale,
+         false},
     };
     for (const Spot& spot : spots) {
         SCOPED_TRACE(spot.name);
