@@ -58,11 +58,17 @@ unsigned premultiplyRow(uint8_t* p, size_t bytes) {
     for (size_t i = 0; i < bytes; i += 4) {
         const unsigned a = p[i + 3];
         opaque &= a;
-        if (a != 255) {
-            p[i] = Image::multiplyByAlpha(p[i], a);
-            p[i + 1] = Image::multiplyByAlpha(p[i + 1], a);
-            p[i + 2] = Image::multiplyByAlpha(p[i + 2], a);
+        if (a == 255) {
+            continue;
         }
+        // Clear texels are common in atlases (padding, corners): no multiply for them.
+        if (a == 0) {
+            p[i] = p[i + 1] = p[i + 2] = 0;
+            continue;
+        }
+        p[i] = Image::multiplyByAlpha(p[i], a);
+        p[i + 1] = Image::multiplyByAlpha(p[i + 1], a);
+        p[i + 2] = Image::multiplyByAlpha(p[i + 2], a);
     }
     return opaque;
 }
