@@ -14,6 +14,7 @@
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/Sequence.h"
+#include "engine/data/BackgroundFileWriter.h"
 #include "engine/data/FileUtils.h"
 #include "engine/drawables/Label.h"
 #include "zt/ZTSprite.h"
@@ -237,6 +238,11 @@ void ComplateDialog::onClickLike() {
 std::string ComplateDialog::getSharePicturePath() {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string written = files->getWritablePath() + kSharePicture;
+    // The game-over picture may still be on its way to the file.
+    engine::BackgroundFileWriter* writer = engine::BackgroundFileWriter::getInstance();
+    if (writer->isPending(written)) {
+        writer->flush();
+    }
     if (files->isFileExist(written)) {
         return written;
     }

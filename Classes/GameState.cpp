@@ -581,9 +581,10 @@ bool GameState::saveShareFile() {
         picture->visitNode(label);
     }
     picture->end();
-    const bool saved = picture->saveToFile(kShareFile);
+    // Encoding and writing take longer than a frame; readers wait for the writer.
+    const bool saved = picture->saveToFileInBackground(kShareFile);
     if (!saved) {
-        logDebug("GameState::saveShareFile", "could not write share.png");
+        logDebug("GameState::saveShareFile", "could not save share.png");
     }
     return saved;
 }

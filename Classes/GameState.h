@@ -43,7 +43,8 @@ public:
 
     static GameState* create();
 
-    // The share picture of the finished board and score; false when it could not be written.
+    // The share picture of the finished board and score, written in the background; false when
+    // it could not be made.
     virtual bool saveShareFile();
     virtual void renderSceneJson();
     virtual void renderSceneJsonEnd();

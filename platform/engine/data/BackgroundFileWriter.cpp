@@ -1,8 +1,13 @@
 #include "engine/data/BackgroundFileWriter.h"
 
+#include "engine/base/Log.h"
 #include "engine/data/FileUtils.h"
 
 namespace engine {
+
+namespace {
+const char* const kTag = "BackgroundFileWriter";
+}  // namespace
 
 BackgroundFileWriter* BackgroundFileWriter::getInstance() {
     static BackgroundFileWriter instance;
@@ -21,9 +26,17 @@ BackgroundFileWriter::~BackgroundFileWriter() {
 }
 
 void BackgroundFileWriter::write(const std::string& path, std::string bytes) {
+    queue(path, Job{std::move(bytes), nullptr});
+}
+
+void BackgroundFileWriter::write(const std::string& path, Producer produce) {
+    queue(path, Job{std::string(), std::move(produce)});
+}
+
+void BackgroundFileWriter::queue(const std::string& path, Job job) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        queued_[path] = std::move(bytes);
+        queued_[path] = std::move(job);
         // Started on first use, so programs that never save never own a thread.
         if (!worker_.joinable()) {
             worker_ = std::thread([this] { run(); });
@@ -70,11 +83,24 @@ void BackgroundFileWriter::run() {
         }
         auto next = queued_.begin();
         writing_ = next->first;
-        const std::string bytes = std::move(next->second);
+        Job job = std::move(next->second);
         queued_.erase(next);
         const std::string path = writing_;
         lock.unlock();
-        bool written = FileUtils::writeFileAtomically(bytes.data(), bytes.size(), path, false);
+        bool ready = true;
+        if (job.produce) {
+            std::optional<std::string> made = job.produce();
+            // Frees what the producer holds (a whole picture) before the write.
+            job.produce = nullptr;
+            ready = made.has_value();
+            if (ready) {
+                job.bytes = std::move(*made);
+            } else {
+                ENGINE_LOGW(kTag, "nothing to write to %s; the old file stays", path.c_str());
+            }
+        }
+        const bool written = ready && FileUtils::writeFileAtomically(job.bytes.data(),
+                                                                     job.bytes.size(), path, false);
         lock.lock();
         if (written) {
             unsynced_.insert(path);

@@ -2,8 +2,10 @@
 
 #include <cfloat>
 #include <cmath>
+#include <optional>
 
 #include "engine/base/Log.h"
+#include "engine/data/BackgroundFileWriter.h"
 #include "engine/data/FileUtils.h"
 #include "engine/drawables/Sprite.h"
 #include "engine/image/Image.h"
@@ -21,6 +23,13 @@ constexpr float LAST = FLT_MAX;
 
 Renderer* renderer() {
     return Director::getInstance()->getRenderer();
+}
+
+std::string savePath(const std::string& fileName) {
+    if (fileName.empty() || fileName[0] != '/') {
+        return FileUtils::getInstance()->getWritablePath() + fileName;
+    }
+    return fileName;
 }
 
 }  // namespace
@@ -159,11 +168,30 @@ bool RenderTexture::saveToFile(const std::string& fileName) {
         ENGINE_LOGW(TAG, "nothing to save to %s", fileName.c_str());
         return false;
     }
-    std::string path = fileName;
-    if (path.empty() || path[0] != '/') {
-        path = FileUtils::getInstance()->getWritablePath() + fileName;
+    return image->saveToFile(savePath(fileName), true);
+}
+
+bool RenderTexture::saveToFileInBackground(const std::string& fileName) {
+    const std::string path = savePath(fileName);
+    const Image::Format format = Image::formatForFile(path);
+    if (format == Image::Format::UNKNOWN) {
+        ENGINE_LOGW(TAG, "unknown picture extension in %s (use .png or .jpg)", path.c_str());
+        return false;
     }
-    return image->saveToFile(path, true);
+    std::shared_ptr<const Image> image = newImage();
+    if (!image || image->isEmpty()) {
+        ENGINE_LOGW(TAG, "nothing to save to %s", fileName.c_str());
+        return false;
+    }
+    BackgroundFileWriter::getInstance()->write(
+        path, [image, format]() -> std::optional<std::string> {
+            const std::vector<uint8_t> bytes = image->encode(format, true);
+            if (bytes.empty()) {
+                return std::nullopt;
+            }
+            return std::string(bytes.begin(), bytes.end());
+        });
+    return true;
 }
 
 void RenderTexture::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {

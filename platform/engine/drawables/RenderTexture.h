@@ -50,6 +50,11 @@ public:
     std::unique_ptr<Image> newImage();
     // PNG or JPEG by extension. A relative name goes into the writable folder. True on success.
     bool saveToFile(const std::string& fileName);
+    // The same, but only the read-back happens here: the encode and the write run on the
+    // background file writer, so a big picture costs no frame. True once queued (a failure
+    // later leaves the old file, with a log line); readers of the file wait for the writer
+    // (BackgroundFileWriter::isPending / flush) before using it.
+    bool saveToFileInBackground(const std::string& fileName);
 
     Sprite* getSprite() const { return sprite_.get(); }
     Texture2D* getTexture() const;

@@ -591,21 +591,40 @@ std::vector<uint8_t> Image::encodeJPEG(int quality, bool unpremultiply) const {
     return out;
 }
 
+Image::Format Image::formatForFile(const std::string& path) {
+    const std::string ext = lowerExtension(path);
+    if (ext == ".png") {
+        return Format::PNG;
+    }
+    if (ext == ".jpg" || ext == ".jpeg") {
+        return Format::JPEG;
+    }
+    return Format::UNKNOWN;
+}
+
+std::vector<uint8_t> Image::encode(Format format, bool unpremultiply) const {
+    switch (format) {
+        case Format::PNG:
+            return encodePNG(unpremultiply);
+        case Format::JPEG:
+            return encodeJPEG(90, unpremultiply);
+        case Format::UNKNOWN:
+            break;
+    }
+    return {};
+}
+
 bool Image::saveToFile(const std::string& path, bool unpremultiply) const {
     if (isEmpty()) {
         ENGINE_LOGW(TAG, "not saving an empty picture to %s", path.c_str());
         return false;
     }
-    std::string ext = lowerExtension(path);
-    std::vector<uint8_t> bytes;
-    if (ext == ".png") {
-        bytes = encodePNG(unpremultiply);
-    } else if (ext == ".jpg" || ext == ".jpeg") {
-        bytes = encodeJPEG(90, unpremultiply);
-    } else {
+    const Format format = formatForFile(path);
+    if (format == Format::UNKNOWN) {
         ENGINE_LOGW(TAG, "unknown picture extension in %s (use .png or .jpg)", path.c_str());
         return false;
     }
+    std::vector<uint8_t> bytes = encode(format, unpremultiply);
     if (bytes.empty() || !writeFileAtomically(path, bytes)) {
         ENGINE_LOGW(TAG, "cannot write %s", path.c_str());
         return false;

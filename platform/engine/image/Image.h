@@ -60,6 +60,10 @@ public:
     // ".png" or ".jpg"/".jpeg" (any case). JPEG drops alpha (over black unless `unpremultiply`
     // restores straight colour first). Writes atomically through a temporary file.
     bool saveToFile(const std::string& path, bool unpremultiply = false) const;
+    // What saveToFile writes for the path's extension: PNG, JPEG or UNKNOWN.
+    static Format formatForFile(const std::string& path);
+    // PNG or JPEG (quality 90) as saveToFile writes it; empty for UNKNOWN or a failed encode.
+    std::vector<uint8_t> encode(Format format, bool unpremultiply = false) const;
     std::vector<uint8_t> encodePNG(bool unpremultiply = false) const;
     std::vector<uint8_t> encodeJPEG(int quality = 90, bool unpremultiply = false) const;
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,6 +59,76 @@ TEST(BackgroundFileWriter, ADiscardedWriteNeverLandsLater) {
         writer->flush();
         EXPECT_FALSE(FileUtils::getInstance()->isFileExist(path)) << round;
     }
+}
+
+// Holds the worker inside a producer until released, so writes queued meanwhile wait.
+class WorkerGate {
+public:
+    explicit WorkerGate(const std::string& path) {
+        BackgroundFileWriter::getInstance()->write(path, [this]() -> std::optional<std::string> {
+            entered_.set_value();
+            released_.get_future().wait();
+            return std::string("gate");
+        });
+        entered_.get_future().wait();
+    }
+    ~WorkerGate() { released_.set_value(); }
+
+private:
+    std::promise<void> entered_;
+    std::promise<void> released_;
+};
+
+// A producer runs on the worker, not on the thread that queued it; replaced before it started,
+// it never runs at all, and the file gets the last producer's bytes.
+TEST(BackgroundFileWriter, ProducersRunOnTheWorkerAndOnlyTheLastOneOfAPath) {
+    datatest::TempFolder dir;
+    const std::string path = dir / "share.png";
+    BackgroundFileWriter* writer = BackgroundFileWriter::getInstance();
+    std::atomic<bool> firstRan{false};
+    std::thread::id producedOn;
+    {
+        WorkerGate gate(dir / "gate");
+        writer->write(path, [&]() -> std::optional<std::string> {
+            firstRan = true;
+            return std::string("first");
+        });
+        writer->write(path, [&]() -> std::optional<std::string> {
+            producedOn = std::this_thread::get_id();
+            return std::string("second");
+        });
+        EXPECT_TRUE(writer->isPending(path));
+        EXPECT_FALSE(FileUtils::getInstance()->isFileExist(path)) << "nothing written yet";
+    }
+    writer->flush();
+    EXPECT_FALSE(firstRan);
+    EXPECT_EQ(contents(path), "second");
+    EXPECT_NE(producedOn, std::thread::id());
+    EXPECT_NE(producedOn, std::this_thread::get_id());
+    EXPECT_EQ(contents(dir / "gate"), "gate");
+}
+
+// A producer that fails leaves the file as it was and the writer ready for the next write.
+TEST(BackgroundFileWriter, AFailedProducerKeepsTheOldFile) {
+    datatest::TempFolder dir;
+    const std::string path = dir / "share.png";
+    BackgroundFileWriter* writer = BackgroundFileWriter::getInstance();
+    writer->write(path, std::string("old picture"));
+    writer->flush();
+    {
+        datatest::LogRecorder log;
+        writer->write(path, []() -> std::optional<std::string> { return std::nullopt; });
+        writer->flush();
+        ASSERT_EQ(log.lines.size(), 1u) << log.joined();
+        EXPECT_NE(log.lines[0].find(path), std::string::npos) << log.lines[0];
+    }
+    EXPECT_FALSE(writer->isPending(path));
+    EXPECT_EQ(contents(path), "old picture");
+    EXPECT_FALSE(FileUtils::getInstance()->isFileExist(path + ".tmp"));
+
+    writer->write(path, []() -> std::optional<std::string> { return std::string("new"); });
+    writer->flush();
+    EXPECT_EQ(contents(path), "new");
 }
 
 }  // namespace

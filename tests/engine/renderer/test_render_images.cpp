@@ -15,6 +15,7 @@
 #include "ReferenceImage.h"
 #include "backend/SdlView.h"
 #include "backend/testing/PixelTest.h"
+#include "engine/data/BackgroundFileWriter.h"
 #include "engine/drawables/ClippingRectangleNode.h"
 #include "engine/drawables/LayerColor.h"
 #include "engine/drawables/LayerGradient.h"
@@ -473,6 +474,14 @@ TEST_F(RenderImageTest, RenderTextureReadsBackUprightAndSaves) {
     ASSERT_TRUE(saved.initWithImageFile(path, false));
     EXPECT_EQ(saved.getPixel(24, 2), GREEN);
     EXPECT_EQ(saved.getPixel(4, 12), RED);
+    std::remove(path.c_str());
+    // Saved in the background, the same picture reaches the file once the writer is done.
+    ASSERT_TRUE(rt->saveToFileInBackground(path));
+    BackgroundFileWriter::getInstance()->flush();
+    Image background;
+    ASSERT_TRUE(background.initWithImageFile(path, false));
+    EXPECT_EQ(background.getPixel(24, 2), GREEN);
+    EXPECT_EQ(background.getPixel(4, 12), RED);
     std::remove(path.c_str());
     ::rmdir(dir);
 

@@ -3,10 +3,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <optional>
 
 #include "ComplateDialog.h"
 #include "PlayTestWorld.h"
 #include "PuzzleCleanState.h"
+#include "engine/data/BackgroundFileWriter.h"
 #include "engine/data/UserDefault.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/image/Image.h"
@@ -60,6 +63,27 @@ protected:
     }
 
     std::string sharePicture() const { return environment.folder() + "share.png"; }
+
+    static void waitForTheWriter() { engine::BackgroundFileWriter::getInstance()->flush(); }
+};
+
+// Keeps the file writer's worker busy until it goes, so nothing queued meanwhile is written.
+class BusyWriter {
+public:
+    explicit BusyWriter(const std::string& path) {
+        engine::BackgroundFileWriter::getInstance()->write(path,
+                                                           [this]() -> std::optional<std::string> {
+                                                               started_.set_value();
+                                                               done_.get_future().wait();
+                                                               return std::string();
+                                                           });
+        started_.get_future().wait();
+    }
+    ~BusyWriter() { done_.set_value(); }
+
+private:
+    std::promise<void> started_;
+    std::promise<void> done_;
 };
 
 TEST_F(GameOver, TheBoardGreysColumnByColumnAndTheSharePictureIsWritten) {
@@ -69,6 +93,7 @@ TEST_F(GameOver, TheBoardGreysColumnByColumnAndTheSharePictureIsWritten) {
     EXPECT_FALSE(play->isEnabled()) << "nothing can be played any more";
     EXPECT_EQ(play->getPuzzleVector().front()->getBlockType(), BlockType::Gray);
     EXPECT_TRUE(PUtils::isGameCompleted()) << "a finished game is not restored";
+    waitForTheWriter();
     EXPECT_TRUE(std::filesystem::exists(sharePicture()));
 
     // Column x turns grey 0.5 s + 0.1 s x after the check, from the left.
@@ -83,16 +108,33 @@ TEST_F(GameOver, TheBoardGreysColumnByColumnAndTheSharePictureIsWritten) {
     EXPECT_TRUE(soundStarted("sound/death.mp3"));
 }
 
+// The share picture is encoded and written off the game-over frame: with the writer busy, the
+// frame ends without the file, which lands once the writer gets to it.
+TEST_F(GameOver, TheSharePictureIsWrittenOffTheFrame) {
+    startAlmostOver();
+    {
+        BusyWriter busy(environment.folder() + "busy");
+        playLastMove();
+        ASSERT_TRUE(PUtils::isGameCompleted());
+        EXPECT_FALSE(std::filesystem::exists(sharePicture()));
+        EXPECT_TRUE(engine::BackgroundFileWriter::getInstance()->isPending(sharePicture()));
+    }
+    waitForTheWriter();
+    EXPECT_TRUE(std::filesystem::exists(sharePicture()));
+}
+
 // The last drop's landing can ask for the game-over test more than once (the drop and its
 // clear each do): the game ends once, without a second share picture, sound or greying.
 TEST_F(GameOver, ASecondTestAfterTheEndStartsNoSecondEnd) {
     startAlmostOver();
     playLastMove();
     ASSERT_TRUE(PUtils::isGameCompleted());
+    waitForTheWriter();
     std::filesystem::remove(sharePicture());
     const size_t actions = play->getNumberOfRunningActions();
     engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(
         PuzzleCleanState::kCheckCanPutEvent);
+    waitForTheWriter();
     EXPECT_FALSE(std::filesystem::exists(sharePicture()));
     EXPECT_EQ(play->getNumberOfRunningActions(), actions) << "no second wait for the dialog";
     harness.advance(2.5f);
@@ -192,6 +234,7 @@ TEST_F(GameOverPicture, TheSharePictureShowsTheBoardAndTheFinalScore) {
     startAlmostOver();
     play->addGameScore(4321, 0);
     playLastMove();
+    waitForTheWriter();
     std::unique_ptr<engine::Image> picture = engine::Image::createFromFile(sharePicture());
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->getWidth(), 768);
