@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <limits>
+#include <set>
 
 #include "config/FontsTemplate.h"
 #include "engine/data/BackgroundFileWriter.h"
@@ -12,6 +14,7 @@
 #include "engine/renderer/SpriteFrame.h"
 #include "engine/renderer/SpriteFrameCache.h"
 #include "engine/renderer/TextureCache.h"
+#include "engine/scene/Node.h"
 #include "zt/ZTSprite.h"
 #include "zt/ZTUtils.h"
 
@@ -24,6 +27,9 @@ const char* const kDayAtlasFile = "game/icon_day/atlas_play.plist";
 const char* const kNightAtlasFile = "game/icon_night/atlas_play.plist";
 const char* const kDayPictureFolder = "/game/icon_day/";
 const char* const kNightPictureFolder = "/game/icon_night/";
+// The look whose pictures are being decoded ahead of a switch; none when no panel asks.
+constexpr int kNoPreload = -1;
+int preloadingTheme = kNoPreload;
 
 engine::UserDefault* store() {
     return engine::UserDefault::getInstance();
@@ -103,6 +109,68 @@ void PUtils::loadThemeAtlas() {
     engine::SpriteFrameCache& frames = engine::SpriteFrameCache::getInstance();
     frames.removePictureAtlas(day ? kNightAtlasFile : kDayAtlasFile);
     frames.addPictureAtlas(day ? kDayAtlasFile : kNightAtlasFile);
+}
+
+void PUtils::preloadThemePictures(engine::Node* root, int theme) {
+    const bool day = theme == static_cast<int>(GameTheme::Day);
+    if (theme == getGameTheme() || root == nullptr) {
+        return;
+    }
+    preloadingTheme = theme;
+    const std::string atlas = getThemeAtlasFile(theme);
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const engine::ValueMap sheet = files->getValueMapFromFile(files->fullPathForFilename(atlas));
+    std::set<std::string> inAtlas;
+    std::set<std::string> wanted;
+    auto frames = sheet.find("frames");
+    if (frames != sheet.end() && frames->second.getType() == engine::Value::Type::MAP) {
+        for (const auto& frame : frames->second.asValueMap()) {
+            inAtlas.insert(frame.first);
+        }
+        // The atlas's picture sits beside its plist, named in it or else after it.
+        std::string picture;
+        auto metadata = sheet.find("metadata");
+        if (metadata != sheet.end() && metadata->second.getType() == engine::Value::Type::MAP) {
+            auto name = metadata->second.asValueMap().find("textureFileName");
+            if (name != metadata->second.asValueMap().end()) {
+                picture = name->second.asString();
+            }
+        }
+        const std::string folderOfAtlas = atlas.substr(0, atlas.rfind('/') + 1);
+        wanted.insert(picture.empty() ? atlas.substr(0, atlas.rfind('.')) + ".png"
+                                      : folderOfAtlas + picture);
+    }
+    const std::string folder = (day ? kDayPictureFolder : kNightPictureFolder) + 1;  // no '/'
+    std::function<void(engine::Node*)> visit = [&](engine::Node* node) {
+        if (auto* sprite = dynamic_cast<ZTSprite*>(node)) {
+            const std::string& file = sprite->getSpriteFileName();
+            if (!sprite->isSpriteLoaded() && file.find(folder) != std::string::npos &&
+                inAtlas.count(file) == 0) {
+                wanted.insert(file);
+            }
+        }
+        for (engine::Node* child : node->getChildren()) {
+            visit(child);
+        }
+    };
+    visit(root);
+    for (const std::string& file : wanted) {
+        engine::TextureCache::getInstance().addImageAsync(
+            file, [theme](engine::Texture2D* texture) {
+                // Decoded after the panel closed with no switch to this look: nothing shows it.
+                if (texture != nullptr && preloadingTheme != theme && getGameTheme() != theme) {
+                    engine::TextureCache::getInstance().removeTexture(texture);
+                }
+            });
+    }
+}
+
+void PUtils::cancelThemePreload() {
+    if (preloadingTheme == kNoPreload) {
+        return;
+    }
+    preloadingTheme = kNoPreload;
+    releaseUnusedThemePictures();
 }
 
 void PUtils::releasePicture(ZTSprite* sprite) {

@@ -5,6 +5,9 @@
 #include "PUtilsReports.h"
 
 class ZTSprite;
+namespace engine {
+class Node;
+}
 
 // The look the player picked; stored under "gameTheme" as its number.
 enum class GameTheme { Day = 0, Night = 1 };
@@ -82,6 +85,13 @@ public:
     // Drops the pictures of either look that nothing shows now from the texture cache: the
     // other look's, and any of this look's that a layout swapped for another.
     static void releaseUnusedThemePictures();
+    // Decodes, on the texture cache's worker, what a switch to `theme` reads: that look's atlas
+    // and the pictures of that look that sprites under `root` show without holding them now. The
+    // theme panel asks while it is in view, so picking the other look finds them decoded.
+    // Nothing for the look in use.
+    static void preloadThemePictures(engine::Node* root, int theme);
+    // No switch came: what the preload decoded goes, now or when its decode ends.
+    static void cancelThemePreload();
 
     // "beginggametheme": current "gameTheme" + 1 / read, default 1.
     static void setBeginGameTheme();

@@ -153,11 +153,21 @@ void ThemeLayer::slideTo(const engine::Vec2& position, float duration, bool in) 
     if (in) {
         // The pictures cost memory only while the panel can be seen.
         setPicturesLoaded(true);
-        slide = engine::EaseBackOut::create(move);
-    } else {
+        // Once in view, the other look is a tap away: its pictures decode while the player
+        // looks. Not sooner: on a first start the panel comes in while the play scene is still
+        // being built.
         slide = engine::Sequence::create(
-            engine::EaseBackIn::create(move),
-            engine::CallFunc::create([this] { setPicturesLoaded(false); }));
+            engine::EaseBackOut::create(move), engine::CallFunc::create([this] {
+                const bool day = PUtils::getGameTheme() == static_cast<int>(GameTheme::Day);
+                PUtils::preloadThemePictures(
+                    getParent(), static_cast<int>(day ? GameTheme::Night : GameTheme::Day));
+            }));
+    } else {
+        slide = engine::Sequence::create(engine::EaseBackIn::create(move),
+                                         engine::CallFunc::create([this] {
+                                             setPicturesLoaded(false);
+                                             PUtils::cancelThemePreload();
+                                         }));
     }
     slide->setTag(kMoveActionTag);
     runAction(slide);

@@ -13,6 +13,7 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerCustom.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCache.h"
 #include "zt/ZTButton.h"
 #include "zt/ZTScrollItem.h"
 #include "zt/ZTSprite.h"
@@ -203,6 +204,36 @@ TEST_F(PlayThemes, PickingTheLookInUseChangesNothingAndSendsNoEvent) {
     EXPECT_TRUE(panel()->isAtHiddenPosition());
     EXPECT_EQ(trayPiece(2)->getPosition(), before);
     EXPECT_TRUE(soundStarted("sound/button.mp3"));
+}
+
+// The open panel decodes the other look on the loader's thread, so a switch reads no file; a
+// panel closed without a switch lets those pictures go.
+TEST_F(PlayThemes, TheOpenPanelDecodesTheOtherLookAheadAndLetsItGoWhenNotPicked) {
+    start([&] { putInTray("Shape001", 2); });
+    harness.advance(0.5f);
+    engine::TextureCache& textures = engine::TextureCache::getInstance();
+    const std::string dayAtlas = "game/icon_day/atlas_play.png";
+    ASSERT_EQ(textures.getTextureForKey(dayAtlas), nullptr) << "only the night look is loaded";
+
+    openPanel();
+    textures.waitForAsyncLoads();
+    harness.step();
+    EXPECT_NE(textures.getTextureForKey(dayAtlas), nullptr) << "decoded while the panel is open";
+    harness.tap(pictureOf(1));  // night, the look in use: the panel only closes
+    harness.advance(0.6f);
+    EXPECT_EQ(textures.getTextureForKey(dayAtlas), nullptr) << "no switch came";
+
+    openPanel();
+    textures.waitForAsyncLoads();
+    harness.step();
+    const engine::Texture2D* ahead = textures.getTextureForKey(dayAtlas);
+    ASSERT_NE(ahead, nullptr);
+    harness.tap(pictureOf(0));
+    harness.advance(0.6f);
+    EXPECT_EQ(PUtils::getGameTheme(), static_cast<int>(GameTheme::Day));
+    EXPECT_EQ(textures.getTextureForKey(dayAtlas), ahead) << "the switch took the decoded atlas";
+    const std::vector<std::string> wrong = picturesOfTheOtherLook();
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " pictures, first " << wrong.front();
 }
 
 TEST_F(PlayThemes, TheThirdRowDoesNothingNotEvenASound) {
