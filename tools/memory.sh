@@ -67,6 +67,7 @@ def mappings():
 
 peak = {}
 samples = 0
+series = []  # (seconds since the start, VmRSS kB)
 start = time.time()
 top = {}
 while time.time() - start < seconds:
@@ -75,6 +76,7 @@ while time.time() - start < seconds:
         print("memory: the bot ended after %.0f s; see %s" % (time.time() - start, log))
         break
     samples += 1
+    series.append((time.time() - start, s.get("VmRSS", 0)))
     for k, v in s.items():
         peak[k] = max(peak.get(k, 0), v)
     if s.get("VmRSS", 0) >= peak.get("VmRSS", 0):
@@ -96,6 +98,11 @@ print("peak rss %.1f MB (the kernel's high-water mark; goal 80 MB); peaks apart:
       "file %.1f MB, shmem %.1f MB"
       % (mb(peak.get("VmHWM", 0)), mb(peak.get("RssAnon", 0)), mb(peak.get("RssFile", 0)),
          mb(peak.get("RssShmem", 0))))
+later = [kb for t, kb in series if t >= 60]
+if later:
+    # Flat after the first minute: what it held at one minute against the most after it.
+    print("after the first minute: rss %.1f MB at 60 s, at most %.1f MB after, %.1f MB at the end"
+          % (mb(later[0]), mb(max(later)), mb(later[-1])))
 print("held most at the peak:")
 for name, kb in sorted(top.items(), key=lambda kv: -kv[1])[:12]:
     print("  %7.1f MB  %s" % (mb(kb), name))
