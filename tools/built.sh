@@ -9,6 +9,8 @@ if [ ! -d "$root/$variant" ]; then
   bash scripts/deps.sh
 fi
 echo "building the $variant program into $root/$variant..." >&2
-bash scripts/build.sh "$variant" >/dev/null
+# One build of a folder at a time: two measuring scripts started together share it.
+mkdir -p "$root"
+flock "$root/.$variant.lock" bash scripts/build.sh "$variant" >/dev/null
 program=$root/$variant/apps/desktop/crumbvale
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
