@@ -11,6 +11,13 @@
 
 namespace engine {
 
+// Memory for pixels. A picture-sized buffer gets a mapping of its own: freed, it goes back to the
+// system at once whichever thread made it (the allocator's heaps keep what they are given, and
+// the loader's heap would hold a decoded look after it was let go), and its whole 2 MB stretches
+// ask for huge pages, so filling it takes a few page faults instead of one per 4 KB.
+void* allocatePixelBytes(size_t bytes);
+void releasePixelBytes(void* pointer, size_t bytes) noexcept;
+
 // Leaves new bytes unset, so a buffer about to be overwritten by a decoder is not cleared first.
 template <typename T>
 struct UninitializedAllocator : std::allocator<T> {
@@ -29,6 +36,8 @@ struct UninitializedAllocator : std::allocator<T> {
     void construct(U* p, Args&&... args) {
         ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
+    T* allocate(size_t n) { return static_cast<T*>(allocatePixelBytes(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { releasePixelBytes(p, n * sizeof(T)); }
 };
 
 using PixelBuffer = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
