@@ -33,7 +33,6 @@ namespace {
 
 const char* const kBlockScoreFid = "fid_put_block_one_score";
 const char* const kDayCounterFile = "game/icon_day/zhuomian_ipad.png";
-const char* const kTallNightBackground = "game/icon_night/bg_x.png";
 const char* const kDayShareBackground = "game/icon_day/share.png";
 const char* const kNightShareBackground = "game/icon_night/share.png";
 const char* const kDayPictures = "game/icon_day/";
@@ -217,6 +216,13 @@ void GameState::initDayThemeSceneJsonPosition() {
     if (ZTSprite* bar = day->getSubSprite("bg1")) {
         placeAtWorld(bar, engine::Vec2(visible.getMidX(), window.height - origin.y));
     }
+}
+
+std::vector<std::string> GameState::getThemePicturesSetInCode(int theme) {
+    if (theme != static_cast<int>(GameTheme::Day) && Common::isIPhoneXOrHeigherDevice()) {
+        return {kTallNightBackground};
+    }
+    return {};
 }
 
 void GameState::initNightThemeSceneJsonPosition() {

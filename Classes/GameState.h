@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "PuzzleTypes.h"
 #include "StateBase.h"
@@ -28,6 +29,11 @@ public:
     static constexpr float kGameOverAdsTimeout = 5.0f;
     static constexpr float kDeathSoundDelay = 0.4f;
     static constexpr int kGameOverAdsLocation = 3;
+    static constexpr const char* kTallNightBackground = "game/icon_night/bg_x.png";
+
+    // Pictures of a look that the states set by code rather than through a layout (the tall
+    // screen's night background), for decoding ahead of a switch to that look.
+    static std::vector<std::string> getThemePicturesSetInCode(int theme);
     static constexpr float kDefaultDelayChangeState = 1.3f;
     static constexpr int kGuideZOrder = 999999;
     static constexpr int kNoviceBlockZOrder = 5000;

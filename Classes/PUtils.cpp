@@ -111,7 +111,8 @@ void PUtils::loadThemeAtlas() {
     frames.addPictureAtlas(day ? kDayAtlasFile : kNightAtlasFile);
 }
 
-void PUtils::preloadThemePictures(engine::Node* root, int theme) {
+void PUtils::preloadThemePictures(engine::Node* root, int theme,
+                                  const std::vector<std::string>& alsoFiles) {
     const bool day = theme == static_cast<int>(GameTheme::Day);
     if (theme == getGameTheme() || root == nullptr) {
         return;
@@ -154,6 +155,7 @@ void PUtils::preloadThemePictures(engine::Node* root, int theme) {
         }
     };
     visit(root);
+    wanted.insert(alsoFiles.begin(), alsoFiles.end());
     for (const std::string& file : wanted) {
         engine::TextureCache::getInstance().addImageAsync(
             file, [theme](engine::Texture2D* texture) {

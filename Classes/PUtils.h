@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "PUtilsReports.h"
 
@@ -85,11 +86,12 @@ public:
     // Drops the pictures of either look that nothing shows now from the texture cache: the
     // other look's, and any of this look's that a layout swapped for another.
     static void releaseUnusedThemePictures();
-    // Decodes, on the texture cache's worker, what a switch to `theme` reads: that look's atlas
-    // and the pictures of that look that sprites under `root` show without holding them now. The
-    // theme panel asks while it is in view, so picking the other look finds them decoded.
-    // Nothing for the look in use.
-    static void preloadThemePictures(engine::Node* root, int theme);
+    // Decodes, on the texture cache's worker, what a switch to `theme` reads: that look's atlas,
+    // the pictures of that look that sprites under `root` show without holding them now, and
+    // `alsoFiles`. The theme panel asks while it is in view, so picking the other look finds them
+    // decoded. Nothing for the look in use.
+    static void preloadThemePictures(engine::Node* root, int theme,
+                                     const std::vector<std::string>& alsoFiles = {});
     // No switch came: what the preload decoded goes, now or when its decode ends.
     static void cancelThemePreload();
 

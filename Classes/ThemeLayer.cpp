@@ -159,8 +159,9 @@ void ThemeLayer::slideTo(const engine::Vec2& position, float duration, bool in) 
         slide = engine::Sequence::create(
             engine::EaseBackOut::create(move), engine::CallFunc::create([this] {
                 const bool day = PUtils::getGameTheme() == static_cast<int>(GameTheme::Day);
-                PUtils::preloadThemePictures(
-                    getParent(), static_cast<int>(day ? GameTheme::Night : GameTheme::Day));
+                const int other = static_cast<int>(day ? GameTheme::Night : GameTheme::Day);
+                PUtils::preloadThemePictures(getParent(), other,
+                                             GameState::getThemePicturesSetInCode(other));
             }));
     } else {
         slide = engine::Sequence::create(engine::EaseBackIn::create(move),
