@@ -224,6 +224,7 @@ TEST(SdlViewDriver, AWindowOnTheOffscreenDriverKnowsItIsOffscreen) {
     if (!view) {
         GTEST_SKIP() << "no offscreen SDL view on this machine";
     }
+    testing::keepLoadedLibraries();
     EXPECT_FALSE(view->isHeadless());
     EXPECT_TRUE(view->isOffscreen());
 }

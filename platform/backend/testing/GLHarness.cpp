@@ -38,9 +38,19 @@ private:
     std::unique_ptr<backend::SdlView> view_;
 };
 
-// SDL loads the GL driver with the first context and unloads it with its video subsystem. The
-// driver keeps a few allocations for the life of the process; once it is unloaded the leak checker
-// cannot name it, so its suppressions miss. Keep every library loaded by then for good.
+Harness::Options withGLView(Harness::Options options) {
+    options.makeView = [](const Size& frameSize) -> std::unique_ptr<View> {
+        auto view = makeHeadlessView(frameSize, "Crumbvale test", "GLHarness");
+        if (!view) {
+            return nullptr;
+        }
+        return std::make_unique<DeviceView>(std::move(view));
+    };
+    return options;
+}
+
+}  // namespace
+
 void keepLoadedLibraries() {
     static bool kept = false;
     if (kept) {
@@ -57,19 +67,6 @@ void keepLoadedLibraries() {
         },
         nullptr);
 }
-
-Harness::Options withGLView(Harness::Options options) {
-    options.makeView = [](const Size& frameSize) -> std::unique_ptr<View> {
-        auto view = makeHeadlessView(frameSize, "Crumbvale test", "GLHarness");
-        if (!view) {
-            return nullptr;
-        }
-        return std::make_unique<DeviceView>(std::move(view));
-    };
-    return options;
-}
-
-}  // namespace
 
 std::unique_ptr<backend::SdlView> makeHeadlessView(const Size& frameSize, const char* title,
                                                    const char* tag) {

@@ -43,6 +43,12 @@ private:
     std::unique_ptr<Harness> harness_;
 };
 
+// SDL loads the GL driver with the first context and unloads it with its video subsystem. The
+// driver keeps a few allocations for the life of the process; once it is unloaded the leak checker
+// cannot name it, so its suppressions miss. This keeps every library loaded by then for good: a
+// test that makes its own SDL view calls it.
+void keepLoadedLibraries();
+
 // A headless SDL view of `frameSize` for the testing world's views; null (a warning under `tag`)
 // when no GL context can be made. It keeps the GL driver loaded to the end of the process, so the
 // leak checker can still name the driver's allocations.

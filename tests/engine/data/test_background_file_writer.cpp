@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -61,22 +62,29 @@ TEST(BackgroundFileWriter, ADiscardedWriteNeverLandsLater) {
     }
 }
 
-// Holds the worker inside a producer until released, so writes queued meanwhile wait.
+// Holds the worker inside a producer until released, so writes queued meanwhile wait. The
+// producer shares the promises, so it may still be finishing its wait after the gate is gone.
 class WorkerGate {
 public:
-    explicit WorkerGate(const std::string& path) {
-        BackgroundFileWriter::getInstance()->write(path, [this]() -> std::optional<std::string> {
-            entered_.set_value();
-            released_.get_future().wait();
-            return std::string("gate");
-        });
-        entered_.get_future().wait();
+    explicit WorkerGate(const std::string& path) : state_(std::make_shared<State>()) {
+        std::future<void> entered = state_->entered.get_future();
+        std::shared_future<void> released = state_->released.get_future().share();
+        BackgroundFileWriter::getInstance()->write(
+            path, [state = state_, released]() -> std::optional<std::string> {
+                state->entered.set_value();
+                released.wait();
+                return std::string("gate");
+            });
+        entered.wait();
     }
-    ~WorkerGate() { released_.set_value(); }
+    ~WorkerGate() { state_->released.set_value(); }
 
 private:
-    std::promise<void> entered_;
-    std::promise<void> released_;
+    struct State {
+        std::promise<void> entered;
+        std::promise<void> released;
+    };
+    std::shared_ptr<State> state_;
 };
 
 // A producer runs on the worker, not on the thread that queued it; replaced before it started,

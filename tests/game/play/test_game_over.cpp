@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <optional>
 
 #include "ComplateDialog.h"
@@ -67,23 +68,29 @@ protected:
     static void waitForTheWriter() { engine::BackgroundFileWriter::getInstance()->flush(); }
 };
 
-// Keeps the file writer's worker busy until it goes, so nothing queued meanwhile is written.
+// Keeps the file writer's worker busy until it goes, so nothing queued meanwhile is written. The
+// producer shares the promises, so it may still be finishing its wait after this is gone.
 class BusyWriter {
 public:
-    explicit BusyWriter(const std::string& path) {
-        engine::BackgroundFileWriter::getInstance()->write(path,
-                                                           [this]() -> std::optional<std::string> {
-                                                               started_.set_value();
-                                                               done_.get_future().wait();
-                                                               return std::string();
-                                                           });
-        started_.get_future().wait();
+    explicit BusyWriter(const std::string& path) : state_(std::make_shared<State>()) {
+        std::future<void> started = state_->started.get_future();
+        std::shared_future<void> done = state_->done.get_future().share();
+        engine::BackgroundFileWriter::getInstance()->write(
+            path, [state = state_, done]() -> std::optional<std::string> {
+                state->started.set_value();
+                done.wait();
+                return std::string();
+            });
+        started.wait();
     }
-    ~BusyWriter() { done_.set_value(); }
+    ~BusyWriter() { state_->done.set_value(); }
 
 private:
-    std::promise<void> started_;
-    std::promise<void> done_;
+    struct State {
+        std::promise<void> started;
+        std::promise<void> done;
+    };
+    std::shared_ptr<State> state_;
 };
 
 TEST_F(GameOver, TheBoardGreysColumnByColumnAndTheSharePictureIsWritten) {
