@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <set>
+#include <unordered_set>
 
 #include "config/FontsTemplate.h"
 #include "engine/data/BackgroundFileWriter.h"
@@ -118,28 +119,12 @@ void PUtils::preloadThemePictures(engine::Node* root, int theme,
         return;
     }
     preloadingTheme = theme;
-    const std::string atlas = getThemeAtlasFile(theme);
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    const engine::ValueMap sheet = files->getValueMapFromFile(files->fullPathForFilename(atlas));
-    std::set<std::string> inAtlas;
+    std::string atlasTexture;
+    std::unordered_set<std::string> inAtlas;
     std::set<std::string> wanted;
-    auto frames = sheet.find("frames");
-    if (frames != sheet.end() && frames->second.getType() == engine::Value::Type::MAP) {
-        for (const auto& frame : frames->second.asValueMap()) {
-            inAtlas.insert(frame.first);
-        }
-        // The atlas's picture sits beside its plist, named in it or else after it.
-        std::string picture;
-        auto metadata = sheet.find("metadata");
-        if (metadata != sheet.end() && metadata->second.getType() == engine::Value::Type::MAP) {
-            auto name = metadata->second.asValueMap().find("textureFileName");
-            if (name != metadata->second.asValueMap().end()) {
-                picture = name->second.asString();
-            }
-        }
-        const std::string folderOfAtlas = atlas.substr(0, atlas.rfind('/') + 1);
-        wanted.insert(picture.empty() ? atlas.substr(0, atlas.rfind('.')) + ".png"
-                                      : folderOfAtlas + picture);
+    if (engine::SpriteFrameCache::readPictureAtlasContents(getThemeAtlasFile(theme), &atlasTexture,
+                                                           &inAtlas)) {
+        wanted.insert(atlasTexture);
     }
     const std::string folder = (day ? kDayPictureFolder : kNightPictureFolder) + 1;  // no '/'
     std::function<void(engine::Node*)> visit = [&](engine::Node* node) {

@@ -196,6 +196,33 @@ void SpriteFrameCache::readFrames(const ValueMap& dictionary, Texture2D* texture
     }
 }
 
+namespace {
+
+// The texture a sheet names, beside the sheet; the sheet's own name with .png when it names none.
+std::string atlasTextureFile(const ValueMap& dict, const std::string& plist) {
+    const std::string named =
+        field(field(dict, "metadata").asValueMap(), "textureFileName").asString();
+    return named.empty() ? replaceExtension(plist, ".png") : directoryOf(plist) + named;
+}
+
+}  // namespace
+
+bool SpriteFrameCache::readPictureAtlasContents(const std::string& plist, std::string* textureFile,
+                                                std::unordered_set<std::string>* pictures) {
+    FileUtils* files = FileUtils::getInstance();
+    const std::string full = files->fullPathForFilename(plist);
+    const ValueMap dict = full.empty() ? ValueMap() : files->getValueMapFromFile(full);
+    const ValueMap& frames = field(dict, "frames").asValueMap();
+    if (frames.empty()) {
+        return false;
+    }
+    *textureFile = atlasTextureFile(dict, plist);
+    for (const auto& frame : frames) {
+        pictures->insert(frame.first);
+    }
+    return true;
+}
+
 bool SpriteFrameCache::addPictureAtlas(const std::string& plist) {
     FileUtils* files = FileUtils::getInstance();
     const std::string full = files->fullPathForFilename(plist);
@@ -209,10 +236,7 @@ bool SpriteFrameCache::addPictureAtlas(const std::string& plist) {
                     plist.c_str());
         return false;
     }
-    std::string textureFile =
-        field(field(dict, "metadata").asValueMap(), "textureFileName").asString();
-    textureFile =
-        textureFile.empty() ? replaceExtension(plist, ".png") : directoryOf(plist) + textureFile;
+    const std::string textureFile = atlasTextureFile(dict, plist);
     Texture2D* texture = TextureCache::getInstance().addImage(textureFile, true);
     if (texture == nullptr) {
         ENGINE_LOGW(TAG,

@@ -34,6 +34,10 @@ public:
     // used then. Frames that do not fit are left out, with a log line each.
     bool addPictureAtlas(const std::string& plist);
     void removePictureAtlas(const std::string& plist);
+    // What a picture atlas holds, read from its sheet without loading it: the pictures it stands
+    // for and the texture file addPictureAtlas would read. False when the sheet has no frames.
+    static bool readPictureAtlasContents(const std::string& plist, std::string* textureFile,
+                                         std::unordered_set<std::string>* pictures);
     // The frame standing for a picture file, or null, without a log line: load the file then.
     // Null too while straight colour is asked for (Image::isPremultiplyOnLoad off).
     SpriteFrame* getPictureFrame(const std::string& file) const;
