@@ -50,6 +50,14 @@ protected:
         fs::remove_all(dir);
     }
     std::string path(const std::string& name) const { return (dir / name).string(); }
+    // The bytes of the file `image` saves to `name`; empty when it could not be saved.
+    std::string savedFile(const Image& image, const std::string& name) const {
+        if (!image.saveToFile(path(name))) {
+            return "";
+        }
+        std::ifstream in(path(name), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
 
     fs::path dir;
     std::vector<std::string> warnings;
@@ -397,12 +405,10 @@ TEST(ImagePremultiply, RoundsToNearestForEveryValue) {
 }
 
 TEST_F(ImageTest, DamagedPicturesFailWithALogLineAndLeaveNoPicture) {
-    ASSERT_TRUE(sample().saveToFile(path("whole.png")));
-    std::ifstream in(path("whole.png"), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_TRUE(Image(16, 16, Color4B(1, 2, 3, 255)).saveToFile(path("whole.jpg")));
-    std::ifstream jin(path("whole.jpg"), std::ios::binary);
-    std::string jpeg((std::istreambuf_iterator<char>(jin)), std::istreambuf_iterator<char>());
+    const std::string bytes = savedFile(sample(), "whole.png");
+    ASSERT_FALSE(bytes.empty());
+    const std::string jpeg = savedFile(Image(16, 16, Color4B(1, 2, 3, 255)), "whole.jpg");
+    ASSERT_FALSE(jpeg.empty());
 
     struct Case {
         const char* name;
@@ -439,9 +445,8 @@ TEST_F(ImageTest, DamagedPicturesFailWithALogLineAndLeaveNoPicture) {
 // An empty data chunk is allowed and carries nothing: the picture decodes as without it (the
 // decoder used to copy zero bytes into a buffer it had not made yet).
 TEST_F(ImageTest, AnEmptyDataChunkDecodesTheSamePicture) {
-    ASSERT_TRUE(sample().saveToFile(path("whole.png")));
-    std::ifstream in(path("whole.png"), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = savedFile(sample(), "whole.png");
+    ASSERT_FALSE(bytes.empty());
     const size_t data = bytes.find("IDAT");
     ASSERT_NE(data, std::string::npos);
     std::string withEmpty = bytes;
@@ -460,9 +465,8 @@ TEST_F(ImageTest, AnEmptyDataChunkDecodesTheSamePicture) {
 // A chunk cut off by the end of the file that claims 2 GB: the load fails with a line in the log
 // (the decoder used to size its buffer for the claim before reading as far as the file goes).
 TEST_F(ImageTest, ACutOffChunkClaimingGigabytesFailsCleanly) {
-    ASSERT_TRUE(sample().saveToFile(path("whole.png")));
-    std::ifstream in(path("whole.png"), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = savedFile(sample(), "whole.png");
+    ASSERT_FALSE(bytes.empty());
     const size_t data = bytes.find("IDAT");
     ASSERT_NE(data, std::string::npos);
     std::string cut = bytes.substr(0, data + 4 + 10);
